@@ -1,0 +1,49 @@
+#include "selftest/SelfTest.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool has(const std::vector<std::string>& args, const std::string& option) {
+    return std::find(args.begin(), args.end(), option) != args.end();
+}
+
+int notAvailable(const std::string& option) {
+    std::cout << "The " << option << " mode is not available in this build." << std::endl;
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv, argv + argc);
+
+    if (has(arguments, "--selftest"))
+        return SelfTest().run();
+    if (has(arguments, "--dump-keys"))
+        return notAvailable("--dump-keys");
+    if (has(arguments, "--dump-help"))
+        return notAvailable("--dump-help");
+    if (has(arguments, "--check-updates"))
+        return notAvailable("--check-updates");
+    if (auto it = std::find(arguments.begin(), arguments.end(), "--verify-manifest");
+        it != arguments.end() && std::next(it) != arguments.end())
+        return notAvailable("--verify-manifest");
+
+    QApplication app(argc, argv);
+    QMainWindow window;
+    window.setWindowTitle("Tarvelo");
+    auto* label = new QLabel("Tarvelo");
+    label->setAccessibleName("Tarvelo");
+    window.setCentralWidget(label);
+    window.resize(800, 600);
+    window.show();
+    return app.exec();
+}

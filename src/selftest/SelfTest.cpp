@@ -1,0 +1,51 @@
+#include "selftest/SelfTest.h"
+
+#include "data/C.h"
+#include "data/Paths.h"
+#include "selftest/SelfTester.h"
+
+#include <QApplication>
+#include <QSettings>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+// The shell and screen suites need an application object; it never shows anything.
+std::unique_ptr<QApplication> makeOffscreenApplication(const std::string& scratchSettings) {
+    if (QApplication::instance())
+        return nullptr;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Settings written by the suites stay inside the scratch root.
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(scratchSettings));
+    static int argc = 1;
+    static char name[] = "tarvelo";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+} // namespace
+
+std::int32_t SelfTest::run() {
+    SelfTester t;
+
+    Paths::overrideDataDir = t.scratch("data");
+    auto app = makeOffscreenApplication(t.scratch("qsettings"));
+
+    std::cout << "Tarvelo " << C::appVersion << " self test" << std::endl;
+
+    std::cout << "\n" << t.passed << " passed, " << t.failed.size() << " failed" << std::endl;
+    for (const auto& entry : t.failed)
+        std::cout << "FAILED: " << entry << std::endl;
+    std::cout << (t.failed.empty() ? "RESULT: PASS" : "RESULT: FAIL") << std::endl;
+
+    app.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(SelfTester::scratchRoot(), ec);
+    return t.failed.empty() ? 0 : 1;
+}
