@@ -2,6 +2,7 @@
 
 #include "data/C.h"
 #include "data/Paths.h"
+#include "selftest/CoreTests.h"
 #include "selftest/SelfTester.h"
 
 #include <QApplication>
@@ -38,6 +39,8 @@ std::int32_t SelfTest::run() {
     auto app = makeOffscreenApplication(t.scratch("qsettings"));
 
     std::cout << "Tarvelo " << C::appVersion << " self test" << std::endl;
+
+    CoreTests::run(t);
 
     std::cout << "\n" << t.passed << " passed, " << t.failed.size() << " failed" << std::endl;
     for (const auto& entry : t.failed)

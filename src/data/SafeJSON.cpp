@@ -1,0 +1,364 @@
+#include "data/SafeJSON.h"
+
+#include "data/Unicode.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace SafeJSON {
+
+namespace {
+
+// Deeper nesting than any real file has; beyond it a file counts as damaged
+// rather than being walked recursively when it is written back.
+constexpr int maxDepth = 512;
+
+std::string lastComponent(const std::string& path) {
+    return fs::path(path).filename().string();
+}
+
+std::string couldNotOpen(const std::string& name) {
+    return name + " could not be opened, so nothing new will be saved to it this time.";
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+enum class Read { ok, missing, failed };
+
+Read readBytes(const std::string& path, std::string& bytes) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return (errno == ENOENT || errno == ENOTDIR) ? Read::missing : Read::failed;
+    // Non-blocking, so a pipe left in the file's place cannot hang the program.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return Read::failed;
+    Read result = Read::ok;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result = Read::failed;
+    } else {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                bytes.append(buffer, static_cast<size_t>(n));
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                result = Read::failed;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+bool nestedTooDeeply(std::string_view bytes) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : bytes) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+mode_t creationMode() {
+    // The umask can only be read without changing it through /proc.
+    static const mode_t mask = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("Umask:", 0) == 0)
+                return static_cast<mode_t>(std::strtol(line.c_str() + 6, nullptr, 8));
+        }
+        return static_cast<mode_t>(022);
+    }();
+    return 0666 & ~mask;
+}
+
+std::string failure(const std::string& path, int error) {
+    const fs::path p(path);
+    std::string folder = p.parent_path().filename().string();
+    if (folder.empty())
+        folder = p.parent_path().string();
+    return "The file " + p.filename().string() + " could not be saved in the folder " + folder + " (" +
+           std::strerror(error) + ").";
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Strict decimal integer: an optional sign, then digits only.
+std::optional<std::int64_t> decimalInteger(std::string_view s) {
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::uint64_t magnitude = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), magnitude);
+    if (ec != std::errc() || end != s.data() + s.size() || static_cast<double>(magnitude) > largest)
+        return std::nullopt;
+    const auto value = static_cast<std::int64_t>(magnitude);
+    return negative ? -value : value;
+}
+
+// A floating-point text read as a whole, the same in every locale.
+std::optional<double> floatingText(std::string_view s) {
+    if (s.size() > 1 && s.front() == '+' && s[1] != '-' && s[1] != '+')
+        s.remove_prefix(1);
+    if (s.empty())
+        return std::nullopt;
+    double value = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
+    if (ec != std::errc() || end != s.data() + s.size())
+        return std::nullopt;
+    return value;
+}
+
+bool withinBound(double d) {
+    return std::isfinite(d) && std::fabs(d) <= largest;
+}
+
+std::optional<double> numberOf(const nlohmann::json& v) {
+    if (v.is_number_integer() && !v.is_number_unsigned()) {
+        const auto i = v.get<std::int64_t>();
+        if (i > static_cast<std::int64_t>(largest) || i < -static_cast<std::int64_t>(largest))
+            return std::nullopt;
+        return static_cast<double>(i);
+    }
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(largest))
+            return std::nullopt;
+        return static_cast<double>(u);
+    }
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        return withinBound(d) ? std::optional<double>(d) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+LoadResult load(const std::string& path) {
+    const std::string name = lastComponent(path);
+    std::string bytes;
+    switch (readBytes(path, bytes)) {
+    case Read::missing:
+        return {std::nullopt, std::nullopt, true};
+    case Read::failed:
+        return {std::nullopt, couldNotOpen(name), false};
+    case Read::ok:
+        break;
+    }
+    std::string_view text(bytes);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    if (!nestedTooDeeply(text)) {
+        nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+        if (!parsed.is_discarded())
+            return {std::move(parsed), std::nullopt, true};
+    }
+    if (auto copy = moveAside(path))
+        return {std::nullopt,
+                name + " was damaged and could not be read. A copy was saved as " + lastComponent(*copy) +
+                    ".",
+                true};
+    return {std::nullopt, name + " was damaged and could not be read.", true};
+}
+
+std::optional<std::string> moveAside(const std::string& path) {
+    for (int n = 1; n <= 99; ++n) {
+        const std::string candidate = path + ".corrupt-" + std::to_string(n);
+        if (exists(candidate))
+            continue;
+        // Never replace a copy that appeared since we looked.
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0)
+            return candidate;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS)
+            return std::nullopt;
+        // A file system without that flag: the check above has to do.
+        if (::rename(path.c_str(), candidate.c_str()) == 0)
+            return candidate;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> serialise(const nlohmann::json& value) {
+    try {
+        return value.dump(2, ' ', false, nlohmann::json::error_handler_t::strict);
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+SaveResult save(const nlohmann::json& value, const std::string& path) {
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec)
+        return {false, "The folder " + folder.string() + " could not be created (" + ec.message() + ")."};
+
+    const auto text = serialise(value);
+    if (!text)
+        return {false, "The file " + target.filename().string() +
+                           " could not be saved because it holds text that "
+                           "is not valid Unicode."};
+
+    // Write beside the target and rename over it: a reader (or a crash) sees
+    // either the old complete file or the new one, never half of one.
+    std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return {false, failure(path, errno)};
+    struct stat old {};
+    const mode_t mode =
+        (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ? (old.st_mode & 07777) : creationMode();
+    ::fchmod(fd, mode);
+    if (!writeAll(fd, *text) || ::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return {false, failure(path, error)};
+    }
+    if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return {false, failure(path, error)};
+    }
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {true, std::nullopt};
+}
+
+std::optional<std::int64_t> asInt(const nlohmann::json* value) {
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_integer()) {
+        if (numberOf(*value))
+            return value->is_number_unsigned() ? static_cast<std::int64_t>(value->get<std::uint64_t>())
+                                               : value->get<std::int64_t>();
+        return std::nullopt;
+    }
+    if (value->is_number_float()) {
+        if (auto d = numberOf(*value))
+            return static_cast<std::int64_t>(std::trunc(*d));
+        return std::nullopt;
+    }
+    if (!value->is_string())
+        return std::nullopt;
+    const std::string trimmed = Unicode::trimSpaces(value->get_ref<const std::string&>());
+    if (auto i = decimalInteger(trimmed))
+        return i;
+    if (auto d = floatingText(trimmed); d && withinBound(*d))
+        return static_cast<std::int64_t>(std::trunc(*d));
+    return std::nullopt;
+}
+
+std::optional<double> asDouble(const nlohmann::json* value) {
+    if (!value)
+        return std::nullopt;
+    if (value->is_number())
+        return numberOf(*value);
+    if (!value->is_string())
+        return std::nullopt;
+    const std::string trimmed = Unicode::trimSpaces(value->get_ref<const std::string&>());
+    if (auto d = floatingText(trimmed); d && withinBound(*d))
+        return d;
+    return std::nullopt;
+}
+
+std::optional<bool> asBool(const nlohmann::json* value) {
+    if (!value || !value->is_boolean())
+        return std::nullopt;
+    return value->get<bool>();
+}
+
+std::optional<std::string> asString(const nlohmann::json* value) {
+    if (!value || !value->is_string())
+        return std::nullopt;
+    return value->get<std::string>();
+}
+
+std::vector<std::string> stringList(const nlohmann::json* value) {
+    std::vector<std::string> out;
+    if (!value || !value->is_array())
+        return out;
+    for (const auto& element : *value) {
+        if (element.is_string())
+            out.push_back(element.get<std::string>());
+    }
+    return out;
+}
+
+const nlohmann::json* member(const nlohmann::json& object, std::string_view key) {
+    if (!object.is_object())
+        return nullptr;
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+nlohmann::json unknownEntries(const nlohmann::json& object, const std::vector<std::string_view>& known) {
+    nlohmann::json out = nlohmann::json::object();
+    if (!object.is_object())
+        return out;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (std::find(known.begin(), known.end(), it.key()) == known.end())
+            out[it.key()] = it.value();
+    }
+    return out;
+}
+
+} // namespace SafeJSON

@@ -1,0 +1,88 @@
+#include "data/Unicode.h"
+
+#include <memory>
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+namespace Unicode {
+
+namespace {
+
+icu::UnicodeString fromUTF8(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toUTF8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+bool isSpaceOrTab(UChar32 c) {
+    return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR;
+}
+
+template <class Pred>
+std::string trim(std::string_view text, Pred drop) {
+    const icu::UnicodeString s = fromUTF8(text);
+    int32_t start = 0;
+    int32_t end = s.length();
+    while (start < end && drop(s.char32At(start)))
+        start = s.moveIndex32(start, 1);
+    while (end > start) {
+        const int32_t before = s.moveIndex32(end, -1);
+        if (!drop(s.char32At(before)))
+            break;
+        end = before;
+    }
+    return toUTF8(s.tempSubStringBetween(start, end));
+}
+
+} // namespace
+
+std::string lower(std::string_view text) {
+    return toUTF8(fromUTF8(text).toLower(icu::Locale::getRoot()));
+}
+
+std::string upper(std::string_view text) {
+    return toUTF8(fromUTF8(text).toUpper(icu::Locale::getRoot()));
+}
+
+std::string trimSpaces(std::string_view text) {
+    return trim(text, isSpaceOrTab);
+}
+
+std::string trimWhitespace(std::string_view text) {
+    return trim(text, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; });
+}
+
+std::string titleCase(std::string_view text) {
+    const icu::UnicodeString s = fromUTF8(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> chars(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status))
+        return std::string(text);
+    chars->setText(s);
+    // A user-perceived character counts as a letter by its first code point.
+    icu::UnicodeString out;
+    bool afterLetter = false;
+    int32_t start = chars->first();
+    for (int32_t end = chars->next(); end != icu::BreakIterator::DONE; start = end, end = chars->next()) {
+        icu::UnicodeString piece(s, start, end - start);
+        const bool letter = u_isalpha(piece.char32At(0)) != 0;
+        if (letter) {
+            if (afterLetter)
+                piece.toLower(icu::Locale::getRoot());
+            else
+                piece.toUpper(icu::Locale::getRoot());
+        }
+        out += piece;
+        afterLetter = letter;
+    }
+    return toUTF8(out);
+}
+
+} // namespace Unicode
