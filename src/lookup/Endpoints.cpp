@@ -1,0 +1,62 @@
+#include "lookup/Endpoints.h"
+
+#include "BuildConfig.h"
+#include "lookup/LookupText.h"
+
+#include <cstdlib>
+
+namespace Endpoints {
+
+namespace {
+
+bool isLoopback(std::string_view host) {
+    return host == "localhost" || host == "[::1]" || LookupText::startsWith(host, "127.");
+}
+
+} // namespace
+
+std::string hostOf(std::string_view url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string_view::npos)
+        return {};
+    std::string_view rest = url.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const auto at = rest.rfind('@'); at != std::string_view::npos)
+        rest = rest.substr(at + 1);
+    if (!rest.empty() && rest.front() == '[') {
+        const auto close = rest.find(']');
+        return LookupText::lower(rest.substr(0, close == std::string_view::npos ? rest.size() : close + 1));
+    }
+    return LookupText::lower(rest.substr(0, rest.find(':')));
+}
+
+std::string baseFrom(const char* envValue, std::string_view fallbackHost) {
+    const std::string fallback = "https://" + std::string(fallbackHost);
+    if (!envValue || !*envValue)
+        return fallback;
+    std::string base(LookupText::trim(envValue));
+    while (!base.empty() && base.back() == '/')
+        base.pop_back();
+    const bool https = LookupText::startsWith(base, "https://");
+    const bool http = LookupText::startsWith(base, "http://");
+    const std::string host = hostOf(base);
+    if (host.empty() || !(https || (http && isLoopback(host))))
+        return fallback;
+    if (base.find_first_of("?#", base.find("://") + 3) != std::string::npos)
+        return fallback;
+    return base;
+}
+
+const std::string& wiktionaryBase() {
+    static const std::string base =
+        baseFrom(std::getenv("TARVELO_WIKTIONARY_BASE"), build_config::wiktionaryHost);
+    return base;
+}
+
+const std::string& dictionaryBase() {
+    static const std::string base =
+        baseFrom(std::getenv("TARVELO_FREEDICT_BASE"), build_config::freeDictionaryHost);
+    return base;
+}
+
+} // namespace Endpoints

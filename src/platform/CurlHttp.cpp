@@ -1,0 +1,182 @@
+#include "platform/Http.h"
+
+#include <cctype>
+#include <cmath>
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+namespace Http {
+
+const char* errorName(Error e) {
+    switch (e) {
+    case Error::none:
+        return "none";
+    case Error::timedOut:
+        return "timedOut";
+    case Error::cannotFindHost:
+        return "cannotFindHost";
+    case Error::cannotConnectToHost:
+        return "cannotConnectToHost";
+    case Error::notConnectedToInternet:
+        return "notConnectedToInternet";
+    case Error::networkConnectionLost:
+        return "networkConnectionLost";
+    case Error::secureConnectionFailed:
+        return "secureConnectionFailed";
+    case Error::badURL:
+        return "badURL";
+    case Error::tooLarge:
+        return "tooLarge";
+    case Error::unknown:
+        return "unknown";
+    }
+    return "unknown";
+}
+
+namespace {
+
+struct Transfer {
+    Response response;
+    std::size_t limit = 0;
+    bool overflow = false;
+};
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    if (t->response.body.size() + n > t->limit) {
+        t->overflow = true;
+        return 0; // makes curl stop with a write error
+    }
+    t->response.body.append(data, n);
+    return n;
+}
+
+std::string trimmed(std::string s) {
+    const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+    while (!s.empty() && !notSpace(static_cast<unsigned char>(s.back())))
+        s.pop_back();
+    std::size_t b = 0;
+    while (b < s.size() && !notSpace(static_cast<unsigned char>(s[b])))
+        ++b;
+    return s.substr(b);
+}
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const std::size_t n = size * count;
+    const std::string line(data, n);
+    // A status line starts a new response (after a redirect or a 100 Continue): keep only the last one's
+    // headers.
+    if (line.rfind("HTTP/", 0) == 0) {
+        t->response.headers.clear();
+        return n;
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string::npos)
+        return n;
+    std::string name = trimmed(line.substr(0, colon));
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!name.empty())
+        t->response.headers[name] = trimmed(line.substr(colon + 1));
+    return n;
+}
+
+Error errorFor(CURLcode code) {
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return Error::timedOut;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return Error::cannotFindHost;
+    case CURLE_COULDNT_CONNECT:
+        return Error::cannotConnectToHost;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return Error::badURL;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+        return Error::secureConnectionFailed;
+    case CURLE_FILESIZE_EXCEEDED:
+        return Error::tooLarge;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return Error::networkConnectionLost;
+    default:
+        return Error::unknown;
+    }
+}
+
+void globalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
+Response perform(const Request& request) {
+    globalInit();
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl)
+        return Response{Error::unknown, 0, {}, {}};
+    const bool https = request.url.rfind("https://", 0) == 0;
+    if (!https && request.url.rfind("http://", 0) != 0)
+        return Response{Error::badURL, 0, {}, {}};
+
+    Transfer t;
+    t.limit = request.maxBodyBytes;
+    CURL* h = curl.get();
+    const long timeoutMs = request.timeout <= 0 ? 1L : static_cast<long>(std::ceil(request.timeout * 1000));
+    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    // Worker threads: no signals for time-outs.
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    // The word in the path is already percent-encoded; "." and ".." must reach the server as they are.
+    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, https ? "https" : "http");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http");
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    if (request.method == "POST") {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    } else if (request.method != "GET") {
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+
+    // curl keeps no local cache, so every answer is fresh.
+    curl_slist* headers = nullptr;
+    for (const auto& [name, value] : request.headers)
+        headers = curl_slist_append(headers, (name + ": " + value).c_str());
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, curl_slist_free_all);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+
+    const CURLcode code = curl_easy_perform(h);
+    if (t.overflow)
+        return Response{Error::tooLarge, 0, {}, {}};
+    if (code != CURLE_OK)
+        return Response{errorFor(code), 0, {}, {}};
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    t.response.status = static_cast<int>(status);
+    return std::move(t.response);
+}
+
+} // namespace Http
