@@ -36,3 +36,16 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+#include <gtest/gtest.h>
+
+// Points the data folder at a scratch folder, the way a user sets TARVELO_DATA_DIR.
+class DataFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("TARVELO_DATA_DIR", dir.path().c_str(), 1); }
+    void TearDown() override { unsetenv("TARVELO_DATA_DIR"); }
+
+    std::string file(const std::string& name) const { return dir.file(name); }
+
+    ScratchDir dir;
+};

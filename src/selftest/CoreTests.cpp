@@ -5,6 +5,7 @@ namespace CoreTests {
 void run(SelfTester& t) {
     persistence(t);
     settings(t);
+    progress(t);
 }
 
 } // namespace CoreTests

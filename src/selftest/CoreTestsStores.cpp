@@ -1,14 +1,19 @@
 // The stores' suites: the load-and-save contract, the settings file shared
 // with the Windows edition, and the progress stores.
+#include "data/Achievements.h"
 #include "data/SafeJSON.h"
+#include "data/Scores.h"
+#include "data/Session.h"
 #include "data/Settings.h"
 #include "selftest/CoreTests.h"
 #include "selftest/SelfTester.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,6 +128,75 @@ void settings(SelfTester& t) {
     back.apply(loaded.value && loaded.value->is_object() ? *loaded.value : json::object());
     const bool same = SafeJSON::serialise(back.dictionary()) == SafeJSON::serialise(d);
     t.check("saved and read back the same", same || (back.fontSize == "large" && back.musicVolume == 90));
+}
+
+void progress(SelfTester& t) {
+    t.section("Scores, session, achievements");
+
+    Scores s;
+    s.resetCurrent();
+    std::vector<std::int64_t> awards;
+    for (int i = 0; i < 12; ++i)
+        awards.push_back(s.correctAnswer(100).points);
+    t.equal("streak multiplier x1.0 to x2.0", awards,
+            std::vector<std::int64_t>{100, 110, 120, 130, 140, 150, 160, 170, 180, 190, 200, 200});
+
+    s.highScores["hangman"] = {Scores::Entry{500, "", 0}};
+    s.currentScore = 100;
+    const Scores::GameEnd below = s.endGame("hangman");
+    t.check("a score below the best is not a record", !below.isRecord);
+    t.equal("but it makes the table at number 2", below.rank, std::optional<std::int64_t>(2));
+    s.currentScore = 900;
+    t.check("beating every entry is a record", s.endGame("hangman").isRecord);
+    s.currentScore = 0;
+    t.check("zero is never a high score", !s.endGame("hangman").rank);
+
+    Session e;
+    e.addWord("Cat", true);
+    e.addWord("dog", false);
+    e.addWord("cat", true);
+    const std::vector<std::string> missed{"dog"};
+    const std::vector<std::string> history{"cat", "dog"};
+    t.equal("missed words", e.wordsMissed, missed);
+    t.equal("history newest first, no repeats", e.wordHistory, history);
+    t.equal("session accuracy", static_cast<std::int64_t>(e.sessionAccuracy()), std::int64_t{66});
+
+    Session f;
+    f.load();
+    t.equal("missed words persist", f.wordsMissed, missed);
+    t.equal("history persists", f.wordHistory, history);
+
+    e.addCustomWord("Rhythm");
+    e.removeCustomWord("rhythm");
+    t.equal("a custom word can be removed", e.customWords, std::vector<std::string>{});
+
+    e.bestWPM = 80.0;
+    e.achievements = {"wpm_70"};
+    e.clearProgress();
+    t.check("Clear All resets the inputs so nothing re-unlocks", e.bestWPM == 0 && e.achievements.empty());
+
+    Achievements::Stats a;
+    a.totalWords = 25;
+    a.sessionAccuracy = 100.0;
+    a.sessionWords = 5;
+    Achievements::Stats b = a;
+    b.sessionWords = 20;
+    Achievements::Stats c;
+    c.lessons = 10;
+    c.bestChain = 20;
+    c.lookups = 50;
+    c.bestWPM = 70.0;
+    c.sessionMinutes = 60;
+    auto has = [](const std::vector<std::string>& keys, const std::string& key) {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    };
+    t.check("Sharp Mind needs 20 words this session", !has(Achievements::earned(a), "accuracy_90"));
+    t.check("and unlocks with them", has(Achievements::earned(b), "accuracy_90"));
+    const auto earnedC = Achievements::earned(c);
+    t.check("thresholds", has(earnedC, "wpm_30") && has(earnedC, "wpm_50") && has(earnedC, "wpm_70") &&
+                              has(earnedC, "lesson_10") && has(earnedC, "chain_20") &&
+                              has(earnedC, "lookup_50") && has(earnedC, "session_60") &&
+                              !has(earnedC, "wpm_100"));
 }
 
 } // namespace CoreTests
