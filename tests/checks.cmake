@@ -1,0 +1,14 @@
+# Checks that are not unit tests: data files, generated files, golden files.
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# The data manifest must be regenerated (tools/make-manifest) whenever a data file changes.
+add_test(NAME data_manifest_current
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make-manifest --check)
+add_test(NAME data_lint COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/lint-data)
+# The lint must still find the faults planted in the loader's fixture.
+add_test(NAME data_lint_finds_faults
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/lint-data
+                 --data ${CMAKE_SOURCE_DIR}/tests/fixtures/worddata/full)
+set_tests_properties(data_lint_finds_faults PROPERTIES
+    PASS_REGULAR_EXPRESSION "hangman entry 2 needs a text word and a text hint")
