@@ -2,12 +2,12 @@
 
 #include "data/C.h"
 #include "data/Paths.h"
+#include "data/WordData.h"
 #include "selftest/CoreTests.h"
 #include "selftest/SelfTester.h"
 
 #include <QApplication>
 #include <QSettings>
-
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -39,6 +39,9 @@ std::int32_t SelfTest::run() {
     auto app = makeOffscreenApplication(t.scratch("qsettings"));
 
     std::cout << "Tarvelo " << C::appVersion << " self test" << std::endl;
+
+    WordData::shared().loadSmall();
+    WordData::shared().loadSpellingNow();
 
     CoreTests::run(t);
 

@@ -1,0 +1,4 @@
+#include <benchmark/benchmark.h>
+
+// One entry point for every bench/*_bench.cpp.
+BENCHMARK_MAIN();
