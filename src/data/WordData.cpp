@@ -1,12 +1,12 @@
 #include "data/WordData.h"
 
 #include "data/Paths.h"
+#include "data/SafeJSON.h"
+#include "data/Unicode.h"
 #include "platform/Dispatch.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -21,72 +21,13 @@ using Json = nlohmann::json;
 
 namespace {
 
-// ---- strict readers (the same rules as the user files' readers) ----------------------------
-
-constexpr double integerBound = 9e15;
-
-std::string_view trimmedOfSpaces(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::optional<std::int64_t> readInt(const Json* v) {
-    if (!v)
-        return std::nullopt;
-    double d = 0;
-    if (v->is_number_unsigned()) {
-        const auto u = v->get<std::uint64_t>();
-        return u <= 9'000'000'000'000'000ULL ? std::optional<std::int64_t>(static_cast<std::int64_t>(u))
-                                             : std::nullopt;
-    } else if (v->is_number_integer()) {
-        const auto i = v->get<std::int64_t>();
-        return i >= -9'000'000'000'000'000LL && i <= 9'000'000'000'000'000LL ? std::optional<std::int64_t>(i)
-                                                                             : std::nullopt;
-    } else if (v->is_number_float()) {
-        d = v->get<double>();
-    } else if (v->is_string()) {
-        std::string_view s = trimmedOfSpaces(v->get_ref<const std::string&>());
-        if (!s.empty() && s.front() == '+')
-            s.remove_prefix(1);
-        if (s.empty())
-            return std::nullopt;
-        if (auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-            ec != std::errc() || p != s.data() + s.size())
-            return std::nullopt;
-    } else {
-        return std::nullopt;
-    }
-    if (!std::isfinite(d) || std::fabs(d) > integerBound)
-        return std::nullopt;
-    return static_cast<std::int64_t>(std::trunc(d));
-}
-
-std::vector<std::string> stringList(const Json* v) {
-    std::vector<std::string> out;
-    if (!v || !v->is_array())
-        return out;
-    out.reserve(v->size());
-    for (const auto& e : *v)
-        if (e.is_string())
-            out.push_back(e.get<std::string>());
-    return out;
-}
-
 // ---- shapes of the data files ---------------------------------------------------------------
 
-const Json* member(const Json& object, std::string_view key) {
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
+using SafeJSON::member;
+using SafeJSON::stringList;
 
 std::string stringOrEmpty(const Json& object, std::string_view key) {
-    const Json* v = member(object, key);
-    return v && v->is_string() ? v->get<std::string>() : std::string();
+    return SafeJSON::asString(member(object, key)).value_or("");
 }
 
 // An array whose every element is an object; one stray element voids the whole member,
@@ -138,18 +79,14 @@ std::optional<std::int64_t> decimalKey(std::string_view key) {
 
 // ---- text ------------------------------------------------------------------------------------
 
+// Queries lower-case every word they look up; most are plain ASCII, which needs no trip through ICU.
 std::string lowercased(std::string_view word) {
-    if (std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        std::string out(word);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return out;
-    }
-    std::string out;
-    icu::UnicodeString::fromUTF8(icu::StringPiece(word.data(), static_cast<int32_t>(word.size())))
-        .toLower(icu::Locale::getRoot())
-        .toUTF8String(out);
+    if (!std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return Unicode::lower(word);
+    std::string out(word);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 
@@ -367,7 +304,7 @@ void WordData::loadSmall() {
     }
 
     if (const auto v = json("sentences.json"); v && v->is_object()) {
-        sentenceSessionSize = readInt(member(*v, "session_size")).value_or(20);
+        sentenceSessionSize = SafeJSON::asInt(member(*v, "session_size")).value_or(20);
         sentenceLevels.clear();
         if (const Json* list = arrayOfObjects(member(*v, "levels")))
             for (const auto& e : *list)
@@ -407,7 +344,7 @@ void WordData::loadSmall() {
         lessons.clear();
         if (const Json* list = arrayOfObjects(member(*v, "lessons")))
             for (const auto& e : *list)
-                lessons.push_back({readInt(member(e, "id")).value_or(0), stringOrEmpty(e, "name"),
+                lessons.push_back({SafeJSON::asInt(member(e, "id")).value_or(0), stringOrEmpty(e, "name"),
                                    stringList(member(e, "keys")), stringOrEmpty(e, "description"),
                                    stringList(member(e, "exercises"))});
         std::stable_sort(lessons.begin(), lessons.end(),
