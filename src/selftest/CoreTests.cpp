@@ -3,6 +3,7 @@
 namespace CoreTests {
 
 void run(SelfTester& t) {
+    data(t);
     persistence(t);
     settings(t);
     progress(t);
