@@ -1,4 +1,5 @@
 #include "data/WordData.h"
+#include "platform/Dispatch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -345,6 +346,20 @@ TEST(WordDataSpelling, AnUnreadableListIsEmptyAndSaidOnce) {
         EXPECT_TRUE(d.isValidWord("Cat")); // the built-in lists still answer
         EXPECT_THAT(d.loadProblems(), ElementsAre("spelling_words.txt is missing"));
     }
+}
+
+TEST(WordDataSpelling, TheBackgroundLoadIsQueuedOnceAndInstallsTheList) {
+    const auto previous = Dispatch::backend();
+    const auto manual = std::make_shared<Dispatch::ManualBackend>();
+    Dispatch::install(manual);
+    WordData d((fixtures / "full").string());
+    d.loadSpellingInBackground();
+    d.loadSpellingInBackground();
+    EXPECT_FALSE(d.spellingReady());
+    EXPECT_EQ(manual->runPending(), 1);
+    EXPECT_TRUE(d.spellingReady());
+    EXPECT_EQ(d.spellingCount(), 9);
+    Dispatch::install(previous);
 }
 
 TEST(WordDataSpelling, ReadersRacingTheBackgroundLoadAllSeeOneList) {
