@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+// Announcements handed to the screen reader the user runs. A high priority
+// announcement cuts off the announcements still queued; a medium one waits.
+class ScreenReaderChannel {
+public:
+    static constexpr int mediumPriority = 50;
+    static constexpr int highPriority = 90;
+
+    virtual ~ScreenReaderChannel() = default;
+    virtual void announce(const std::string& text, int priority) = 0;
+
+    // Once, on the main thread, when announcements cannot be delivered at all.
+    std::function<void()> onUnavailable;
+};
+
+} // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/ScreenReaderPresence.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+// Whether a screen reader (Orca) runs, from the accessibility bus's status
+// property on the session bus, kept current by its change signal.
+// TARVELO_SCREEN_READER=1/0 fixes the answer and turns the watch off.
+class A11yScreenReaderPresence : public QObject, public platform::ScreenReaderPresence {
+    Q_OBJECT
+public:
+    explicit A11yScreenReaderPresence(QObject* parent = nullptr);
+
+    bool isRunning() override { return running_; }
+    void watch(std::function<void()> changed) override;
+
+private slots:
+    void propertiesChanged(const QString& interface, const QVariantMap& changed,
+                           const QStringList& invalidated);
+
+private:
+    void readNow();
+
+    std::atomic<bool> running_{false};
+    bool fixed_ = false;
+    bool subscribed_ = false;
+    std::mutex mutex_;
+    std::function<void()> changed_;
+};

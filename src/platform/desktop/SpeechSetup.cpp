@@ -1,0 +1,47 @@
+#include "platform/desktop/SpeechSetup.h"
+
+#include "platform/SpeechRecorder.h"
+#include "platform/desktop/A11yScreenReaderPresence.h"
+#include "platform/desktop/SpeechdAnnouncer.h"
+#include "platform/desktop/SpeechdVoice.h"
+#include "speech/Speaker.h"
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <cstring>
+
+namespace SpeechSetup {
+
+namespace {
+std::shared_ptr<platform::SpeechRecorder> installedRecorder;
+
+// The desktop outputs hold threads and a D-Bus watch: they go while the
+// application object still exists, not at the very end of the process.
+void release() {
+    installedRecorder.reset();
+    Speaker::shared().use(nullptr, nullptr, nullptr);
+}
+} // namespace
+
+void install() {
+    static bool registered = false;
+    if (!registered && QCoreApplication::instance()) {
+        qAddPostRoutine(release);
+        registered = true;
+    }
+    auto presence = std::make_shared<A11yScreenReaderPresence>();
+    const char* mode = std::getenv("TARVELO_SPEECH");
+    if (mode && std::strcmp(mode, "record") == 0) {
+        installedRecorder = platform::SpeechRecorder::fromEnvironment();
+        Speaker::shared().use(installedRecorder, installedRecorder, presence);
+        return;
+    }
+    installedRecorder.reset();
+    Speaker::shared().use(std::make_shared<SpeechdVoice>(), std::make_shared<SpeechdAnnouncer>(), presence);
+}
+
+std::shared_ptr<platform::SpeechRecorder> recorder() {
+    return installedRecorder;
+}
+
+} // namespace SpeechSetup

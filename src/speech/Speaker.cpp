@@ -1,0 +1,583 @@
+#include "speech/Speaker.h"
+
+#include "data/C.h"
+#include "data/Settings.h"
+#include "data/Unicode.h"
+#include "platform/Dispatch.h"
+#include "platform/ManualScreenReaderPresence.h"
+#include "platform/Notifications.h"
+#include "platform/PlatformWords.h"
+#include "platform/ScreenReaderChannel.h"
+#include "platform/ScreenReaderPresence.h"
+#include "platform/SpeechRecorder.h"
+#include "platform/Uptime.h"
+#include "speech/CharacterNames.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <regex>
+
+extern char** environ;
+
+namespace {
+
+std::string lowerFirst(std::string_view text) {
+    std::string out(text);
+    if (!out.empty() && out[0] >= 'A' && out[0] <= 'Z')
+        out[0] = static_cast<char>(out[0] - 'A' + 'a');
+    return out;
+}
+
+std::string str(std::string_view s) {
+    return std::string(s);
+}
+
+bool endsWithAny(const std::string& text, std::string_view endings) {
+    return !text.empty() && endings.find(text.back()) != std::string_view::npos;
+}
+
+} // namespace
+
+std::atomic<bool> Speaker::muted{false};
+
+Speaker& Speaker::shared() {
+    static Speaker speaker(platform::SpeechRecorder::fromEnvironment(), nullptr,
+                           std::make_shared<platform::ManualScreenReaderPresence>(
+                               platform::ManualScreenReaderPresence::fromEnvironment()));
+    return speaker;
+}
+
+Speaker::Speaker(std::shared_ptr<platform::SpeechEngine> engine,
+                 std::shared_ptr<platform::ScreenReaderChannel> channel,
+                 std::shared_ptr<platform::ScreenReaderPresence> presence, Timing timing)
+    : timing(std::move(timing))
+    , clock(platform::uptime)
+    , ownSettings_(std::make_unique<Settings>()) {
+    use(std::move(engine), std::move(channel), std::move(presence));
+}
+
+Speaker::~Speaker() {
+    if (engine_) {
+        engine_->onEvent = nullptr;
+        engine_->onUnavailable = nullptr;
+    }
+    if (channel_)
+        channel_->onUnavailable = nullptr;
+    if (presence_ && watching_)
+        presence_->watch(nullptr);
+}
+
+void Speaker::use(std::shared_ptr<platform::SpeechEngine> engine,
+                  std::shared_ptr<platform::ScreenReaderChannel> channel,
+                  std::shared_ptr<platform::ScreenReaderPresence> presence) {
+    if (!engine)
+        engine = std::make_shared<platform::SpeechRecorder>();
+    if (!channel) {
+        // One recorder may stand for both outputs, so the order across them is kept.
+        if (auto recorder = std::dynamic_pointer_cast<platform::SpeechRecorder>(engine))
+            channel = recorder;
+        else
+            channel = std::make_shared<platform::SpeechRecorder>();
+    }
+    if (!presence)
+        presence = std::make_shared<platform::ManualScreenReaderPresence>(false);
+    if (presence_ && presence_ != presence && watching_)
+        presence_->watch(nullptr);
+
+    engine_ = std::move(engine);
+    channel_ = std::move(channel);
+    presence_ = std::move(presence);
+    engine_->onUnavailable = guarded([](Speaker& s) { s.speechUnavailable(); });
+    channel_->onUnavailable = guarded([](Speaker& s) { s.speechUnavailable(); });
+    voiceOverRunning = presence_->isRunning();
+    handover_.clear();
+    if (watching_) {
+        watching_ = false;
+        startWatching();
+    }
+}
+
+void Speaker::useSettings(std::function<Settings&()> source) {
+    settingsSource_ = std::move(source);
+}
+
+Settings& Speaker::settings() const {
+    return settingsSource_ ? settingsSource_() : *ownSettings_;
+}
+
+std::function<void()> Speaker::guarded(std::function<void(Speaker&)> work) {
+    return [weak = std::weak_ptr<int>(life_), self = this, work = std::move(work)] {
+        if (weak.lock())
+            work(*self);
+    };
+}
+
+// ---------------------------------------------------------------------------
+// Environment
+
+const std::map<std::string, std::string>& Speaker::env() {
+    static const std::map<std::string, std::string> values = [] {
+        std::map<std::string, std::string> out;
+        for (char** e = environ; e && *e; ++e) {
+            std::string_view entry(*e);
+            if (auto eq = entry.find('='); eq != std::string_view::npos)
+                out.emplace(entry.substr(0, eq), entry.substr(eq + 1));
+        }
+        return out;
+    }();
+    return values;
+}
+
+double Speaker::seconds(const std::string* value, double fallback) {
+    if (!value)
+        return fallback;
+    static const std::regex decimal(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)");
+    if (!std::regex_match(*value, decimal))
+        return fallback;
+    const double parsed = std::strtod(value->c_str(), nullptr);
+    return std::isfinite(parsed) ? std::max(0.0, parsed) : fallback;
+}
+
+Speaker::Timing Speaker::environmentTiming() {
+    static const Timing fixed = [] {
+        const auto& e = env();
+        auto find = [&](const char* name) -> const std::string* {
+            auto it = e.find(name);
+            return it == e.end() ? nullptr : &it->second;
+        };
+        Timing t;
+        t.voiceOverDelay = seconds(find("TV_VO_JOIN"), 0.12);
+        t.settleSeconds = seconds(find("TV_VO_SETTLE"), 2.5);
+        if (const std::string* mode = find("TV_VO_ARRIVAL"))
+            t.arrivalMode = *mode;
+        return t;
+    }();
+    return fixed;
+}
+
+// ---------------------------------------------------------------------------
+// Outputs
+
+Speaker::Output Speaker::output() const {
+    if (settings().speechMode == "mac_voice")
+        return Output::macVoice;
+    return voiceOverRunning ? Output::voiceOver : Output::macVoice;
+}
+
+bool Speaker::isVoiceOver() const {
+    return output() == Output::voiceOver;
+}
+
+std::vector<Speaker::Output> Speaker::availableOutputs() const {
+    if (voiceOverRunning)
+        return {Output::voiceOver, Output::macVoice};
+    return {Output::macVoice};
+}
+
+std::string Speaker::label(Output output) {
+    return str(output == Output::voiceOver ? PlatformWords::screenReader : PlatformWords::systemVoice);
+}
+
+std::string Speaker::description(Output output) {
+    const std::string reader(PlatformWords::screenReader);
+    if (output == Output::voiceOver)
+        return reader + ". Tarvelo speaks through " + reader + ", which you already run. " + reader +
+               " reads the menus and the app tells you what happens.";
+    return str(PlatformWords::systemVoice) + ". The built in " + lowerFirst(PlatformWords::systemVoice) +
+           " speaks everything. Choose this if you do not use " + reader + ".";
+}
+
+std::string_view Speaker::modeValue(Output output) {
+    return output == Output::voiceOver ? "voiceover" : "mac_voice";
+}
+
+std::string Speaker::outputLabel() const {
+    return label(output());
+}
+
+void Speaker::setOutput(Output newOutput) {
+    if (output() == Output::macVoice) {
+        engine_->stop();
+        handover_.clear();
+    }
+    settings().speechMode = std::string(modeValue(newOutput));
+    Notifications::post(tvSpeechModeChanged, this);
+}
+
+bool Speaker::echoOn() const {
+    const Settings& s = settings();
+    return output() == Output::macVoice ? s.keyboardEcho : s.keyboardEchoVoiceOver;
+}
+
+bool Speaker::levelIs(std::string_view level) const {
+    return settings().speechLevel == level;
+}
+
+// ---------------------------------------------------------------------------
+// The operations
+
+void Speaker::note(std::string_view text) {
+    if (text.empty())
+        return;
+    if (!Dispatch::isMainThread()) {
+        Dispatch::toMain(guarded([t = std::string(text)](Speaker& s) { s.note(t); }));
+        return;
+    }
+    if (status)
+        status(std::string(text));
+}
+
+void Speaker::answer(std::string_view text, bool interrupt) {
+    note(text);
+    say(std::string(text), interrupt);
+}
+
+void Speaker::announce(std::string_view text, bool interrupt) {
+    note(text);
+    if (!levelIs(C::speechNone))
+        say(std::string(text), interrupt);
+}
+
+void Speaker::help(std::string_view text, bool interrupt) {
+    note(text);
+    if (levelIs(C::speechAll))
+        say(std::string(text), interrupt);
+}
+
+void Speaker::focus(std::string_view text, bool interrupt) {
+    note(text);
+    // The screen reader follows focus by itself.
+    if (!levelIs(C::speechNone) && output() == Output::macVoice)
+        say(std::string(text), interrupt);
+}
+
+void Speaker::arrive(std::string_view title, const std::optional<std::string>& detail,
+                     const std::optional<std::string>& row, bool interrupt) {
+    std::string heading(title);
+    if (detail && !detail->empty())
+        heading = heading.empty() ? *detail : heading + ". " + *detail;
+    note(heading);
+    if (levelIs(C::speechNone))
+        return;
+    const bool hasRow = row && !row->empty();
+    if (output() == Output::macVoice) {
+        say(heading, interrupt);
+        if (hasRow)
+            say(*row, false);
+        return;
+    }
+    std::string text = heading;
+    if (hasRow)
+        text = text.empty() ? *row : text + ". " + *row;
+    say(text, interrupt);
+}
+
+void Speaker::arriveAtList(std::string_view title, const std::optional<std::string>& detail,
+                           const std::optional<std::string>& row, const std::optional<std::string>& position,
+                           bool interrupt) {
+    const std::string heading = sentences({std::string(title), detail});
+    note(heading);
+    if (levelIs(C::speechNone))
+        return;
+    if (output() == Output::macVoice) {
+        say(heading, interrupt);
+        if (!row || row->empty())
+            return;
+        say(position ? *row + ", " + *position : *row, false);
+        return;
+    }
+    if (timing.arrivalMode == "now")
+        postNow(sentences({heading, row, position}), true);
+    else
+        say(sentences({heading, position}), false);
+}
+
+void Speaker::afterSettling(std::string_view text) {
+    note(text);
+    if (text.empty())
+        return;
+    if (output() == Output::macVoice) {
+        say(std::string(text), true);
+        return;
+    }
+    cancelSettling();
+    settleItem_ = Dispatch::after(timing.settleSeconds,
+                                  guarded([t = std::string(text)](Speaker& s) { s.say(t, false); }));
+}
+
+void Speaker::cancelSettling() {
+    if (settleItem_) {
+        settleItem_->cancel();
+        settleItem_.reset();
+    }
+}
+
+void Speaker::echo(std::string_view character) {
+    if (echoOn())
+        say(CharacterNames::echoName(character), true);
+}
+
+void Speaker::echoWord(std::string_view word) {
+    if (echoOn() && !word.empty())
+        say(std::string(word), true);
+}
+
+void Speaker::silence() {
+    pending_.clear();
+    engine_->stop();
+    handover_.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Routing and the own voice
+
+void Speaker::say(std::string text, bool interrupt) {
+    text = Unicode::trimWhitespace(text);
+    if (text.empty())
+        return;
+    if (!Dispatch::isMainThread()) {
+        Dispatch::toMain(guarded([text, interrupt](Speaker& s) { s.say(text, interrupt); }));
+        return;
+    }
+    if (muted)
+        return;
+    if (output() == Output::macVoice) {
+        speakMac(text, interrupt);
+        return;
+    }
+    if (interrupt) {
+        pending_.clear();
+        pendingInterrupt_ = true;
+    }
+    pending_.push_back(std::move(text));
+    if (!flushScheduled_) {
+        flushScheduled_ = true;
+        Dispatch::after(timing.voiceOverDelay, guarded([](Speaker& s) { s.flush(); }));
+    }
+}
+
+float Speaker::currentRate() const {
+    const float rate = platform::defaultSpeechRate + static_cast<float>(settings().speechRate - 5) * 0.06f;
+    return std::clamp(rate, platform::minimumSpeechRate, platform::maximumSpeechRate);
+}
+
+float Speaker::currentPitch() const {
+    return 1.0f + static_cast<float>(settings().speechPitch - 5) * 0.1f;
+}
+
+std::string Speaker::currentVoice() const {
+    const std::string& id = settings().voiceID;
+    if (id.empty())
+        return {};
+    // Before the engine has listed its voices the choice is passed on as it
+    // is; the engine falls back to the language's voice when it lacks it.
+    const auto known = engine_->hasVoice(id);
+    return !known || *known ? id : std::string();
+}
+
+void Speaker::speakMac(const std::string& text, bool interrupt) {
+    platform::Utterance u;
+    u.text = text;
+    u.rate = currentRate();
+    u.pitch = currentPitch();
+    u.voice = currentVoice();
+    u.language = platform::currentLanguageCode();
+    u.interrupt = interrupt;
+
+    // After an interruption the next texts wait for the following turn, so a
+    // quick run of texts (keyboard echo) is still said in the order it came.
+    if (interrupt) {
+        handover_.clear();
+        if (engine_->isSpeaking()) {
+            engine_->stop();
+            handover_.push_back(std::move(u));
+            if (!handoverScheduled_) {
+                handoverScheduled_ = true;
+                Dispatch::toMain(guarded([](Speaker& s) { s.handOver(); }));
+            }
+            return;
+        }
+    } else if (!handover_.empty()) {
+        handover_.push_back(std::move(u));
+        return;
+    }
+    engine_->speak(u);
+}
+
+void Speaker::handOver() {
+    handoverScheduled_ = false;
+    auto waiting = std::move(handover_);
+    handover_.clear();
+    for (const auto& u : waiting)
+        engine_->speak(u);
+}
+
+std::vector<platform::Voice> Speaker::voices() const {
+    const std::string prefix = platform::currentLanguageCode().substr(0, 2);
+    std::vector<platform::Voice> out;
+    for (auto& v : engine_->voices())
+        if (v.language.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(std::move(v));
+    std::stable_sort(out.begin(), out.end(),
+                     [](const platform::Voice& a, const platform::Voice& b) { return a.name < b.name; });
+    return out;
+}
+
+void Speaker::afterSpeech(double timeout, std::function<void()> action) {
+    if (muted) {
+        Dispatch::toMain(std::move(action));
+        return;
+    }
+    if (output() == Output::voiceOver) {
+        Dispatch::after(timeout, std::move(action));
+        return;
+    }
+    const double deadline = clock() + timeout;
+    Dispatch::after(0.1, guarded([deadline, action = std::move(action)](Speaker& s) mutable {
+                        s.checkSpeech(deadline, std::move(action));
+                    }));
+}
+
+void Speaker::checkSpeech(double deadline, std::function<void()> action) {
+    const bool speaking = engine_->isSpeaking() || !handover_.empty();
+    if (!speaking || clock() >= deadline) {
+        action();
+        return;
+    }
+    Dispatch::after(0.05, guarded([deadline, action = std::move(action)](Speaker& s) mutable {
+                        s.checkSpeech(deadline, std::move(action));
+                    }));
+}
+
+double Speaker::estimate(std::string_view text) {
+    int words = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        if (end > start)
+            ++words;
+        start = end + 1;
+    }
+    return std::max(words, 1) * 60.0 / 350.0;
+}
+
+std::string Speaker::sentences(const std::vector<std::optional<std::string>>& texts) {
+    std::string result;
+    bool first = true;
+    for (const auto& text : texts) {
+        if (!text)
+            continue;
+        const std::string kept = Unicode::trimSpaces(*text);
+        if (kept.empty())
+            continue;
+        if (first)
+            result = kept;
+        else
+            result += (endsWithAny(result, ".!?:") ? " " : ". ") + kept;
+        first = false;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Screen reader announcements
+
+void Speaker::postNow(const std::string& text, bool interrupt) {
+    if (text.empty() || muted)
+        return;
+    if (output() == Output::macVoice) {
+        speakMac(text, interrupt);
+        return;
+    }
+    if (interrupt)
+        pending_.clear();
+    pending_.push_back(text);
+    pendingInterrupt_ = pendingInterrupt_ || interrupt;
+    flush();
+}
+
+void Speaker::flush() {
+    flushScheduled_ = false;
+    if (pending_.empty())
+        return;
+    std::string text;
+    for (const auto& piece : pending_) {
+        if (!text.empty())
+            text += ' ';
+        text += piece;
+        if (!endsWithAny(piece, ".!?:,"))
+            text += '.';
+    }
+    const int priority = pendingInterrupt_ ? platform::ScreenReaderChannel::highPriority
+                                           : platform::ScreenReaderChannel::mediumPriority;
+    pending_.clear();
+    pendingInterrupt_ = false;
+    channel_->announce(text, priority);
+}
+
+void Speaker::startWatching() {
+    watching_ = true;
+    presence_->watch([weak = std::weak_ptr<int>(life_), self = this] {
+        Dispatch::toMain([weak, self] {
+            if (weak.lock())
+                self->voiceOverChanged();
+        });
+    });
+}
+
+void Speaker::voiceOverChanged() {
+    const bool running = presence_->isRunning();
+    if (running == voiceOverRunning)
+        return;
+    voiceOverRunning = running;
+    const std::string reader(PlatformWords::screenReader);
+
+    if (running) {
+        engine_->stop();
+        handover_.clear();
+        if (output() == Output::macVoice) {
+            Dispatch::after(2.0, guarded([reader](Speaker& s) {
+                                const std::string text =
+                                    reader + " is running. " + str(PlatformWords::optionKey) + " " +
+                                    str(PlatformWords::commandKey) + " V switches Tarvelo to " + reader + ".";
+                                s.note(text);
+                                if (!s.levelIs(C::speechNone) && !muted)
+                                    s.speakMac(text, false);
+                            }));
+        }
+    } else {
+        std::string taken;
+        for (const auto& piece : pending_)
+            taken += (taken.empty() ? "" : " ") + piece;
+        pending_.clear();
+        pendingInterrupt_ = false;
+        const std::string& mode = settings().speechMode;
+        std::string text = taken;
+        if (mode == "voiceover" || mode.empty()) {
+            const std::string told = reader + " has stopped, so Tarvelo is speaking with " +
+                                     str(PlatformWords::theSystemVoice) + ".";
+            text = taken.empty() ? told : taken + " " + told;
+        }
+        if (!text.empty()) {
+            note(text);
+            if (!muted)
+                speakMac(text, true);
+        }
+    }
+    Notifications::post(tvSpeechModeChanged, this);
+}
+
+const std::string& Speaker::unavailableSentence() {
+    static const std::string sentence = "Speech is not available: Tarvelo could not reach the speech "
+                                        "service, speech-dispatcher, so everything it "
+                                        "would say is written on the status line.";
+    return sentence;
+}
+
+void Speaker::speechUnavailable() {
+    if (toldUnavailable_)
+        return;
+    toldUnavailable_ = true;
+    note(unavailableSentence());
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "platform/SpeechEngine.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Settings;
+
+namespace Dispatch {
+class Delayed;
+}
+
+namespace platform {
+class ScreenReaderChannel;
+class ScreenReaderPresence;
+} // namespace platform
+
+// Every text the program says or shows on the status line goes through here.
+// A caller picks the operation by the role of its text; the operation decides,
+// from the user's speech level and the output in use, whether and how it is
+// spoken. The output is the program's own voice, or announcements handed to
+// the screen reader while one runs. Used on the main thread; note() and the
+// routing step hop there by themselves.
+class Speaker {
+public:
+    enum class Output { voiceOver, macVoice };
+
+    // How announcements are gathered and when settled texts are said.
+    struct Timing {
+        double voiceOverDelay = 0.12; // texts within this time of a batch's first go out as one
+        double settleSeconds = 2.5;   // quiet time before a settled text is announced
+        std::string arrivalMode = "now";
+    };
+
+    static Speaker& shared();
+
+    // The shared speaker starts with an in-memory recorder and the screen
+    // reader state TARVELO_SCREEN_READER gives, until the desktop installs the
+    // real outputs with use().
+    Speaker(std::shared_ptr<platform::SpeechEngine> engine,
+            std::shared_ptr<platform::ScreenReaderChannel> channel,
+            std::shared_ptr<platform::ScreenReaderPresence> presence, Timing timing = environmentTiming());
+    ~Speaker();
+    Speaker(const Speaker&) = delete;
+    Speaker& operator=(const Speaker&) = delete;
+
+    void use(std::shared_ptr<platform::SpeechEngine> engine,
+             std::shared_ptr<platform::ScreenReaderChannel> channel,
+             std::shared_ptr<platform::ScreenReaderPresence> presence);
+    // The settings are read at each use, never saved here. Until the
+    // application object points this at its own, the speaker keeps defaults.
+    void useSettings(std::function<Settings&()> source);
+    Settings& settings() const;
+
+    // Writes a text on the window's status line; installed by the main window.
+    std::function<void(const std::string&)> status;
+    bool voiceOverRunning = false;
+    Timing timing;
+
+    // While set nothing is spoken by either output; the status line still works.
+    static std::atomic<bool> muted;
+    static const std::map<std::string, std::string>& env();
+    static Timing environmentTiming();
+    // A whole decimal number of seconds, or the fallback.
+    static double seconds(const std::string* value, double fallback);
+
+    // Texts, by their role.
+    void answer(std::string_view text, bool interrupt = true);
+    void announce(std::string_view text, bool interrupt = true);
+    void help(std::string_view text, bool interrupt = true);
+    void focus(std::string_view text, bool interrupt = true);
+    void note(std::string_view text);
+    void arrive(std::string_view title, const std::optional<std::string>& detail,
+                const std::optional<std::string>& row, bool interrupt);
+    void arriveAtList(std::string_view title, const std::optional<std::string>& detail,
+                      const std::optional<std::string>& row, const std::optional<std::string>& position,
+                      bool interrupt);
+    void afterSettling(std::string_view text);
+    // Keyboard echo of one typed character (a user-perceived character, UTF-8).
+    void echo(std::string_view character);
+    void echoWord(std::string_view word);
+
+    Output output() const;
+    bool isVoiceOver() const;
+    std::vector<Output> availableOutputs() const;
+    static std::string label(Output output);
+    static std::string description(Output output);
+    // The value stored in the settings' speech mode for an output.
+    static std::string_view modeValue(Output output);
+    std::string outputLabel() const;
+    void setOutput(Output output);
+    bool echoOn() const;
+    void silence();
+    void afterSpeech(double timeout, std::function<void()> action);
+    static double estimate(std::string_view text);
+    static std::string sentences(const std::vector<std::optional<std::string>>& texts);
+    // The installed voices of the user's language, by name.
+    std::vector<platform::Voice> voices() const;
+
+    void startWatching();
+    void cancelSettling();
+
+    // The rate and pitch the own voice is given for the current settings.
+    float currentRate() const;
+    float currentPitch() const;
+    // The clock afterSpeech measures its deadline with; tests use a manual one.
+    std::function<double()> clock;
+
+    static const std::string& unavailableSentence();
+
+private:
+    bool levelIs(std::string_view level) const;
+    void say(std::string text, bool interrupt);
+    void speakMac(const std::string& text, bool interrupt);
+    std::string currentVoice() const;
+    void handOver();
+    void postNow(const std::string& text, bool interrupt);
+    void flush();
+    void voiceOverChanged();
+    void speechUnavailable();
+    void checkSpeech(double deadline, std::function<void()> action);
+    // Work that runs later only while this speaker still exists.
+    std::function<void()> guarded(std::function<void(Speaker&)> work);
+
+    std::shared_ptr<platform::SpeechEngine> engine_;
+    std::shared_ptr<platform::ScreenReaderChannel> channel_;
+    std::shared_ptr<platform::ScreenReaderPresence> presence_;
+    std::function<Settings&()> settingsSource_;
+    std::unique_ptr<Settings> ownSettings_;
+    bool watching_ = false;
+
+    std::vector<std::string> pending_;
+    bool pendingInterrupt_ = false;
+    bool flushScheduled_ = false;
+    std::shared_ptr<Dispatch::Delayed> settleItem_;
+
+    // Utterances waiting for the next turn after an interruption, in order.
+    std::vector<platform::Utterance> handover_;
+    bool handoverScheduled_ = false;
+    bool toldUnavailable_ = false;
+
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
