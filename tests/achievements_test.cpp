@@ -45,3 +45,27 @@ TEST(AchievementRules, ThresholdsAreInclusiveAndKeysComeInRuleOrder) {
                     "lesson_10",  "lesson_25", "lesson_50",  "perfect_game", "accuracy_90", "all_games",
                     "chain_10",   "chain_20",  "session_30", "session_60",   "lookup_10",   "lookup_50"}));
 }
+
+TEST(AchievementDefinitions, FirstExactMatch) {
+    const std::vector<AchievementDef> defs = {
+        {"first_word", "First Word", "Answer a word."},
+        {"streak_5", "On a Roll", "Five in a row."},
+        {"first_word", "Second Copy", "Never shown."},
+    };
+    EXPECT_EQ(Achievements::definition("first_word", defs)->name, "First Word");
+    EXPECT_EQ(Achievements::definition("First_Word", defs), std::nullopt);
+    EXPECT_EQ(Achievements::definition("lookup_50", defs), std::nullopt);
+}
+
+// Every rule's key must have texts to announce when it unlocks.
+TEST(AchievementDefinitions, TheBuiltInDataNamesEveryRule) {
+    WordData data;
+    data.loadSmall();
+    const Achievements::Stats everything{1000, 20, 50, 20, 50, 100.0, true, 100.0, 20, true, 60};
+    for (const auto& key : Achievements::earned(everything)) {
+        const auto def = Achievements::definition(key, data.achievements);
+        ASSERT_TRUE(def.has_value()) << key;
+        EXPECT_FALSE(def->name.empty()) << key;
+        EXPECT_FALSE(def->desc.empty()) << key;
+    }
+}

@@ -41,4 +41,17 @@ std::vector<std::string> earned(const Stats& s) {
     return keys;
 }
 
+std::optional<AchievementDef> definition(std::string_view key,
+                                         const std::vector<AchievementDef>& definitions) {
+    for (const auto& d : definitions) {
+        if (d.key == key)
+            return d;
+    }
+    return std::nullopt;
+}
+
+std::optional<AchievementDef> definition(std::string_view key) {
+    return definition(key, WordData::shared().achievements);
+}
+
 } // namespace Achievements

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "data/WordData.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The rules of the 24 achievements: which ones a snapshot of the user's
@@ -24,5 +28,11 @@ struct Stats {
 
 // Every key whose rule holds, in the fixed order of the rules.
 std::vector<std::string> earned(const Stats& stats);
+
+// The display texts of a key: the first definition with exactly that key.
+std::optional<AchievementDef> definition(std::string_view key,
+                                         const std::vector<AchievementDef>& definitions);
+// The same, from the built-in achievements.
+std::optional<AchievementDef> definition(std::string_view key);
 
 } // namespace Achievements

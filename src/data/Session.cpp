@@ -5,6 +5,7 @@
 #include "data/Paths.h"
 #include "data/SafeJSON.h"
 #include "data/Unicode.h"
+#include "data/WordData.h"
 #include "platform/Uptime.h"
 #include "speech/Durations.h"
 
@@ -236,6 +237,10 @@ void Session::clearProgress() {
     // Clear All is the user's explicit wish: it replaces even a file that failed to open.
     canSave = true;
     save();
+}
+
+std::string Session::statsText(std::int64_t lessonsDone) const {
+    return statsText(lessonsDone, static_cast<std::int64_t>(WordData::shared().achievements.size()));
 }
 
 std::string Session::statsText(std::int64_t lessonsDone, std::int64_t achievementTotal) const {

@@ -68,6 +68,7 @@ public:
     bool unlock(std::string_view key);
     void clearProgress();
 
-    // The statistics export; the achievement total is the number of built-in achievements.
+    // The statistics export, counting against the built-in achievements.
+    std::string statsText(std::int64_t lessonsDone) const;
     std::string statsText(std::int64_t lessonsDone, std::int64_t achievementTotal) const;
 };

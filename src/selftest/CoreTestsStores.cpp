@@ -5,6 +5,7 @@
 #include "data/Scores.h"
 #include "data/Session.h"
 #include "data/Settings.h"
+#include "data/WordData.h"
 #include "selftest/CoreTests.h"
 #include "selftest/SelfTester.h"
 
@@ -197,6 +198,16 @@ void progress(SelfTester& t) {
                               has(earnedC, "lesson_10") && has(earnedC, "chain_20") &&
                               has(earnedC, "lookup_50") && has(earnedC, "session_60") &&
                               !has(earnedC, "wpm_100"));
+
+    std::set<std::string> defined;
+    for (const auto& d : WordData::shared().achievements)
+        defined.insert(d.key);
+    const std::set<std::string> expected{
+        "first_word", "words_100", "words_500",  "words_1000",   "streak_5",    "streak_10",
+        "streak_20",  "wpm_30",    "wpm_50",     "wpm_70",       "wpm_100",     "lesson_1",
+        "lesson_10",  "lesson_25", "lesson_50",  "perfect_game", "accuracy_90", "all_games",
+        "chain_10",   "chain_20",  "session_30", "session_60",   "lookup_10",   "lookup_50"};
+    t.equal("every achievement key has a definition", defined, expected);
 }
 
 } // namespace CoreTests
