@@ -1,0 +1,303 @@
+#include "platform/desktop/SdlAudioBackend.h"
+
+#include "platform/Dispatch.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace platform::desktop {
+
+namespace {
+
+constexpr int wantedRate = 44100;
+// 512 frames is about 12 ms: a key's click follows the key without a lag.
+constexpr int bufferFrames = 512;
+constexpr int firstChannels = 32;
+// Even an "at once" change glides over a few milliseconds, or it clicks.
+constexpr double shortestRamp = 0.005;
+// A stopped sound is faded out this quickly before the channel is halted.
+constexpr double stopRamp = 0.008;
+constexpr int stopAfterMs = 15;
+
+std::atomic<SdlAudioBackend*> current{nullptr};
+std::atomic<int> outputChannels{2};
+
+class SdlSound final : public DecodedSound {
+public:
+    SdlSound(Mix_Chunk* chunk, double seconds)
+        : chunk(chunk)
+        , seconds(seconds) {}
+    ~SdlSound() override { Mix_FreeChunk(chunk); }
+    SdlSound(const SdlSound&) = delete;
+    SdlSound& operator=(const SdlSound&) = delete;
+    double duration() const override { return seconds; }
+
+    Mix_Chunk* chunk;
+    double seconds;
+};
+
+// Runs on the mixer thread for every buffer of a channel: applies its gain ramp.
+void applyRamp(int, void* stream, int length, void* data) {
+    auto* ramp = static_cast<SdlAudioBackend::Ramp*>(data);
+    auto* samples = static_cast<Sint16*>(stream);
+    const int width = std::max(1, outputChannels.load(std::memory_order_relaxed));
+    const int frames = length / static_cast<int>(sizeof(Sint16)) / width;
+
+    std::lock_guard lock(ramp->mutex);
+    float gain = ramp->current;
+    if (gain == ramp->target && gain == 1.0f)
+        return;
+    for (int f = 0; f < frames; ++f) {
+        if (gain != ramp->target) {
+            if (gain < ramp->target)
+                gain = std::min(ramp->target, gain + ramp->step);
+            else
+                gain = std::max(ramp->target, gain - ramp->step);
+        }
+        for (int c = 0; c < width; ++c) {
+            Sint16& s = samples[f * width + c];
+            s = static_cast<Sint16>(std::clamp(std::lround(s * gain), -32768L, 32767L));
+        }
+    }
+    ramp->current = gain;
+}
+
+} // namespace
+
+SdlAudioBackend::SdlAudioBackend() = default;
+
+SdlAudioBackend::~SdlAudioBackend() {
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = nullptr;
+    }
+    std::lock_guard lock(openMutex_);
+    if (!opened_)
+        return;
+    Mix_HaltChannel(-1);
+    Mix_ChannelFinished(nullptr);
+    SdlAudioBackend* self = this;
+    current.compare_exchange_strong(self, nullptr);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudioBackend::open(bool silentDevice) {
+    std::lock_guard lock(openMutex_);
+    if (tried_)
+        return;
+    tried_ = true;
+
+    // Names the program in the desktop's volume mixer.
+    SDL_SetHint(SDL_HINT_APP_NAME, "Tarvelo");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Sound effects and music");
+    const int allowed = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
+    auto attempt = [&](bool dummy) {
+        if (dummy)
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        if (ok && Mix_OpenAudioDevice(wantedRate, AUDIO_S16SYS, 2, bufferFrames, nullptr, allowed) != 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            ok = false;
+        }
+        if (dummy)
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+        return ok;
+    };
+    // No sound card, or a broken one, must not take the program's sounds away:
+    // the dummy output still decodes and times everything.
+    opened_ = (!silentDevice && attempt(false)) || attempt(true);
+    if (!opened_)
+        return;
+
+    const char* driver = SDL_GetCurrentAudioDriver();
+    silentOutput_ = driver && std::strcmp(driver, "dummy") == 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate_, &format, &outChannels_);
+    outputChannels = outChannels_;
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC | MIX_INIT_OPUS);
+    Mix_AllocateChannels(firstChannels);
+    {
+        std::lock_guard channels(mutex_);
+        channels_.assign(firstChannels, {});
+    }
+    current = this;
+    Mix_ChannelFinished(&SdlAudioBackend::channelFinished);
+}
+
+bool SdlAudioBackend::isOpen() const {
+    std::lock_guard lock(openMutex_);
+    return opened_;
+}
+
+bool SdlAudioBackend::isSilentOutput() const {
+    std::lock_guard lock(openMutex_);
+    return silentOutput_;
+}
+
+std::shared_ptr<const DecodedSound> SdlAudioBackend::decode(const std::vector<unsigned char>& bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX) || !isOpen())
+        return nullptr;
+    std::lock_guard lock(decodeMutex_);
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!rw)
+        return nullptr;
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+    if (!chunk)
+        return nullptr;
+    const double frameBytes = static_cast<double>(sizeof(Sint16)) * std::max(1, outChannels_);
+    const double seconds = chunk->alen / frameBytes / std::max(1, rate_);
+    return std::make_shared<SdlSound>(chunk, seconds);
+}
+
+int SdlAudioBackend::claimChannel(Voice voice, const std::shared_ptr<const DecodedSound>& sound) {
+    for (;;) {
+        std::size_t size = 0;
+        {
+            std::lock_guard lock(mutex_);
+            for (std::size_t i = 0; i < channels_.size(); ++i) {
+                if (channels_[i].voice == 0) {
+                    channels_[i] = {voice, sound, false};
+                    return static_cast<int>(i);
+                }
+            }
+            size = channels_.size();
+        }
+        if (size >= static_cast<std::size_t>(maxChannels))
+            return -1;
+        // Growing takes the mixer's lock, which its thread holds while it reports
+        // a finished channel to us: never grow while holding our own lock.
+        const auto grown = std::min<std::size_t>(size * 2, maxChannels);
+        Mix_AllocateChannels(static_cast<int>(grown));
+        std::lock_guard lock(mutex_);
+        if (channels_.size() < grown)
+            channels_.resize(grown);
+    }
+}
+
+Voice SdlAudioBackend::play(const std::shared_ptr<const DecodedSound>& sound, float volume, bool loop) {
+    const auto* s = dynamic_cast<const SdlSound*>(sound.get());
+    if (!s || !isOpen())
+        return 0;
+    Voice voice = 0;
+    {
+        std::lock_guard lock(mutex_);
+        voice = ++next_;
+    }
+    const int ch = claimChannel(voice, sound);
+    if (ch < 0)
+        return 0;
+    {
+        Ramp& ramp = ramps_[static_cast<std::size_t>(ch)];
+        std::lock_guard lock(ramp.mutex);
+        ramp.current = ramp.target = std::clamp(volume, 0.0f, 1.0f);
+        ramp.step = 0;
+    }
+    Mix_Volume(ch, MIX_MAX_VOLUME);
+    const bool started =
+        Mix_RegisterEffect(ch, applyRamp, nullptr, &ramps_[static_cast<std::size_t>(ch)]) != 0 &&
+        Mix_PlayChannel(ch, s->chunk, loop ? -1 : 0) == ch;
+    if (!started) {
+        Mix_UnregisterAllEffects(ch);
+        std::lock_guard lock(mutex_);
+        channels_[static_cast<std::size_t>(ch)] = {};
+        return 0;
+    }
+    return voice;
+}
+
+int SdlAudioBackend::findChannel(Voice voice) const {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = 0; i < channels_.size(); ++i)
+        if (channels_[i].voice == voice && voice != 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void SdlAudioBackend::fade(Voice voice, float volume, double seconds) {
+    const int ch = findChannel(voice);
+    if (ch < 0)
+        return;
+    Ramp& ramp = ramps_[static_cast<std::size_t>(ch)];
+    std::lock_guard lock(ramp.mutex);
+    ramp.target = std::clamp(volume, 0.0f, 1.0f);
+    const double frames = std::max(seconds, shortestRamp) * rate_;
+    ramp.step = static_cast<float>(std::abs(ramp.target - ramp.current) / frames);
+}
+
+void SdlAudioBackend::stop(Voice voice) {
+    int ch = -1;
+    {
+        std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < channels_.size(); ++i) {
+            if (voice != 0 && channels_[i].voice == voice && !channels_[i].stopping) {
+                channels_[i].stopping = true;
+                ch = static_cast<int>(i);
+            }
+        }
+    }
+    if (ch < 0)
+        return;
+    // Fade over a few milliseconds and let the mixer halt it, so stopping never clicks.
+    {
+        Ramp& ramp = ramps_[static_cast<std::size_t>(ch)];
+        std::lock_guard lock(ramp.mutex);
+        ramp.target = 0;
+        ramp.step = static_cast<float>(ramp.current / (stopRamp * rate_));
+    }
+    Mix_ExpireChannel(ch, stopAfterMs);
+}
+
+bool SdlAudioBackend::isPlaying(Voice voice) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(channels_.begin(), channels_.end(),
+                       [&](const Channel& c) { return voice != 0 && c.voice == voice && !c.stopping; });
+}
+
+void SdlAudioBackend::setFinishedHandler(std::function<void(Voice)> handler) {
+    std::lock_guard lock(mutex_);
+    finished_ = std::move(handler);
+}
+
+void SdlAudioBackend::channelFinished(int channel) {
+    if (auto* self = current.load())
+        self->finished(channel);
+}
+
+// Called by the mixer, usually on its own thread with its lock held.
+void SdlAudioBackend::finished(int channel) {
+    Voice voice = 0;
+    std::shared_ptr<const DecodedSound> sound;
+    std::function<void(Voice)> handler;
+    {
+        std::lock_guard lock(mutex_);
+        if (channel < 0 || static_cast<std::size_t>(channel) >= channels_.size())
+            return;
+        auto& c = channels_[static_cast<std::size_t>(channel)];
+        voice = c.voice;
+        sound = std::move(c.sound);
+        c = {};
+        handler = finished_;
+    }
+    if (voice == 0)
+        return;
+    // The chunk is let go on the main queue too: freeing it here, inside the
+    // mixer's own pass, is not allowed.
+    Dispatch::toMain([handler = std::move(handler), voice, sound = std::move(sound)]() mutable {
+        sound.reset();
+        if (handler)
+            handler(voice);
+    });
+}
+
+std::shared_ptr<AudioBackend> makeAudioBackend() {
+    return std::make_shared<SdlAudioBackend>();
+}
+
+} // namespace platform::desktop

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/AudioBackend.h"
+
+#include <array>
+#include <memory>
+#include <mutex>
+
+namespace platform::desktop {
+
+// The sound output on SDL2_mixer. Every sound, music beds included, is a chunk
+// decoded into memory and played on a channel of its own: that way a bed that
+// is fading out, the next bed and a preview can all sound at once, which the
+// mixer's single music stream cannot do. Volumes and fades are a gain ramp we
+// apply per channel, so they glide without zipper noise.
+//
+// Without a sound device (or with SDL_AUDIODRIVER=dummy) it opens SDL's dummy
+// output: everything decodes, plays and finishes in time, unheard.
+class SdlAudioBackend final : public AudioBackend {
+public:
+    SdlAudioBackend();
+    ~SdlAudioBackend() override;
+    SdlAudioBackend(const SdlAudioBackend&) = delete;
+    SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
+
+    void open(bool silentDevice) override;
+    std::shared_ptr<const DecodedSound> decode(const std::vector<unsigned char>& bytes) override;
+    Voice play(const std::shared_ptr<const DecodedSound>& sound, float volume, bool loop) override;
+    void fade(Voice voice, float volume, double seconds) override;
+    void stop(Voice voice) override;
+    bool isPlaying(Voice voice) const override;
+    void setFinishedHandler(std::function<void(Voice)> handler) override;
+
+    // Whether an output is open, and whether it is SDL's silent one.
+    bool isOpen() const;
+    bool isSilentOutput() const;
+
+    // One gain ramp per channel, read by the mixer thread.
+    struct Ramp {
+        std::mutex mutex;
+        float current = 1;
+        float target = 1;
+        float step = 0; // per frame
+    };
+
+    static constexpr int maxChannels = 128;
+
+private:
+    struct Channel {
+        Voice voice = 0;
+        // Held while the chunk plays: the mixer must never read a freed chunk.
+        std::shared_ptr<const DecodedSound> sound;
+        bool stopping = false;
+    };
+
+    static void channelFinished(int channel);
+    void finished(int channel);
+    int findChannel(Voice voice) const;
+    int claimChannel(Voice voice, const std::shared_ptr<const DecodedSound>& sound);
+
+    mutable std::mutex mutex_; // channels_, finished_, next_
+    mutable std::mutex openMutex_;
+    std::mutex decodeMutex_;
+    std::vector<Channel> channels_;
+    std::array<Ramp, maxChannels> ramps_;
+    std::function<void(Voice)> finished_;
+    Voice next_ = 0;
+    bool opened_ = false;
+    bool silentOutput_ = false;
+    bool tried_ = false;
+    int rate_ = 44100;
+    int outChannels_ = 2;
+};
+
+// The sound output the running program uses.
+std::shared_ptr<AudioBackend> makeAudioBackend();
+
+} // namespace platform::desktop
