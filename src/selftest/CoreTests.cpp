@@ -7,6 +7,7 @@ void run(SelfTester& t) {
     persistence(t);
     settings(t);
     progress(t);
+    sounds(t);
 }
 
 } // namespace CoreTests

@@ -3,8 +3,10 @@
 #include "data/C.h"
 #include "data/Paths.h"
 #include "data/WordData.h"
+#include "platform/desktop/SdlAudioBackend.h"
 #include "selftest/CoreTests.h"
 #include "selftest/SelfTester.h"
+#include "speech/Audio.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -34,6 +36,9 @@ std::unique_ptr<QApplication> makeOffscreenApplication(const std::string& scratc
 
 std::int32_t SelfTest::run() {
     SelfTester t;
+    // Silent before anything can open a sound device; sounds still decode on the mixer.
+    Audio::silent = true;
+    Audio::shared().use(platform::desktop::makeAudioBackend());
 
     Paths::overrideDataDir = t.scratch("data");
     auto app = makeOffscreenApplication(t.scratch("qsettings"));

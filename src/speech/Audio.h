@@ -1,0 +1,191 @@
+#pragma once
+
+#include "platform/AudioBackend.h"
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Settings;
+
+// The one sound player: effects, the looping music bed and the Sound Test's
+// previews. A sound is named; its file is the user's own from the sounds folder
+// in the data folder when that plays, else the built-in one.
+class Audio {
+public:
+    // One start of a sound, as the player keeps it.
+    struct Player {
+        platform::Voice voice = 0;
+        std::shared_ptr<const platform::DecodedSound> sound;
+    };
+    using PlayerRef = std::shared_ptr<Player>;
+
+    // A row of the Sound Test.
+    struct SoundTestRow {
+        std::string name;
+        std::string label;
+        bool isMusic = false;
+        bool user = false;
+        bool operator==(const SoundTestRow&) const = default;
+    };
+
+    static constexpr std::array<std::string_view, 56> effects{"menu_move",
+                                                              "menu_select",
+                                                              "menu_back",
+                                                              "correct",
+                                                              "wrong",
+                                                              "tick",
+                                                              "game_start",
+                                                              "game_over",
+                                                              "high_score",
+                                                              "level_up",
+                                                              "letter_type",
+                                                              "letter_delete",
+                                                              "countdown",
+                                                              "countdown_go",
+                                                              "hint",
+                                                              "streak_3",
+                                                              "streak_5",
+                                                              "streak_10",
+                                                              "streak_19",
+                                                              "streak_20",
+                                                              "streak_lost",
+                                                              "achievement_unlock",
+                                                              "achievement_rare",
+                                                              "lookup_start",
+                                                              "lookup_found",
+                                                              "lookup_not_found",
+                                                              "browse_enter",
+                                                              "browse_exit",
+                                                              "practice_start",
+                                                              "practice_complete",
+                                                              "word_mastered",
+                                                              "quick_play",
+                                                              "dice_roll",
+                                                              "lesson_perfect",
+                                                              "lesson_good",
+                                                              "lesson_complete",
+                                                              "wpm_milestone",
+                                                              "section_complete",
+                                                              "chain_grow",
+                                                              "chain_5",
+                                                              "chain_10",
+                                                              "chain_break",
+                                                              "hangman_correct",
+                                                              "hangman_wrong",
+                                                              "hangman_win",
+                                                              "hangman_lose",
+                                                              "spell_fast",
+                                                              "time_warning",
+                                                              "time_critical",
+                                                              "session_30min",
+                                                              "session_60min",
+                                                              "online",
+                                                              "offline",
+                                                              "victory_fanfare",
+                                                              "tv_welcome_logo",
+                                                              "tv_goodbye_logo"};
+    static constexpr std::array<std::string_view, 9> musicBeds{
+        "menu_music",  "scramble_music", "hangman_music",     "speed_spell_music", "category_music",
+        "chain_music", "lesson_music",   "typing_test_music", "journal_music"};
+    // Extensions accepted in the user's sounds folder, in the order they are tried.
+    static constexpr std::array<std::string_view, 7> overrideExtensions{"ogg", "m4a",  "mp3", "flac",
+                                                                        "aif", "aiff", "wav"};
+
+    // While set nothing plays; a bed's name is still remembered. Set before the
+    // first sound, it also keeps the player from opening a sound device at all.
+    static std::atomic<bool> silent;
+
+    static Audio& shared();
+
+    // The shared player starts with an output that records and plays nothing,
+    // until the desktop installs the real one with use().
+    explicit Audio(std::shared_ptr<platform::AudioBackend> backend);
+    ~Audio();
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
+
+    void use(std::shared_ptr<platform::AudioBackend> backend);
+    // The settings are read at each use. Until the application points this at
+    // its own, the defaults apply.
+    void useSettings(std::function<const Settings&()> source);
+    const Settings& settings() const;
+    platform::AudioBackend& backend() const { return *shared_->backend; }
+
+    // Effects.
+    std::optional<std::string> resolve(std::string_view name);
+    void loadEffects(std::function<void()> completion = {});
+    void play(std::string_view name, float volume = 1.0f);
+    bool effectsAudible() const;
+    void stop(std::string_view name);
+    void applyEffectsVolume();
+    double duration(std::string_view name);
+    bool decodes(std::string_view name);
+    float effectsGain() const;
+    // The output reports a voice that ended.
+    void audioPlayerDidFinishPlaying(platform::Voice voice);
+
+    // File names in the user's sounds folder that did not open as audio, each once.
+    std::vector<std::string> brokenOverrides() const;
+    // The sentence the start-up flow shows about them; none when there are none.
+    std::optional<std::string> brokenOverridesSentence() const;
+
+    // Music and previews.
+    void playMusic(std::string_view name);
+    void stopMusic(bool fade = true);
+    void applyMusicVolume();
+    void musicSettingChanged();
+    std::vector<SoundTestRow> soundTestList();
+    void previewSound(std::string_view name);
+    void stopPreview();
+    float musicGain() const;
+
+    // What the player holds, for the self-test and tests.
+    const std::vector<PlayerRef>& playing() const { return playing_; }
+    const std::map<std::string, std::vector<PlayerRef>, std::less<>>& named() const { return named_; }
+    const PlayerRef& music() const { return music_; }
+    const std::optional<std::string>& currentMusic() const { return currentMusic_; }
+    const PlayerRef& preview() const { return preview_; }
+    bool hasCached(std::string_view name) const { return data_.contains(name); }
+
+    // The label the Sound Test shows for a sound name: "tv_welcome_logo" -> "Tv Welcome Logo".
+    static std::string label(std::string_view name);
+
+private:
+    // What the background loading shares with the player; it outlives either.
+    struct Shared {
+        std::shared_ptr<platform::AudioBackend> backend;
+        std::mutex decodeLock; // decodeChecked and brokenOverrides
+        std::map<std::string, bool> decodeChecked;
+        std::vector<std::string> brokenOverrides;
+    };
+
+    static std::optional<std::string> resolveIn(Shared& shared, std::string_view name);
+    static bool userFilePlays(Shared& shared, const std::string& path);
+    static std::shared_ptr<const platform::DecodedSound> decodeFile(Shared& shared, const std::string& path);
+    platform::AudioBackend& output();
+    PlayerRef start(const std::shared_ptr<const platform::DecodedSound>& sound, float volume, bool loop);
+    std::shared_ptr<const platform::DecodedSound> bed(const std::string& path);
+    void listen();
+
+    std::shared_ptr<Shared> shared_;
+    std::function<const Settings&()> settingsSource_;
+    std::map<std::string, std::shared_ptr<const platform::DecodedSound>, std::less<>> data_;
+    std::vector<PlayerRef> playing_;
+    std::map<std::string, std::vector<PlayerRef>, std::less<>> named_;
+    PlayerRef music_;
+    std::optional<std::string> currentMusic_;
+    PlayerRef preview_;
+    // The last few beds decoded, so going back and forth between screens does
+    // not decode the same bed again each time.
+    std::vector<std::pair<std::string, std::shared_ptr<const platform::DecodedSound>>> beds_;
+    // Delayed work holds this weakly: it does nothing once the player is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

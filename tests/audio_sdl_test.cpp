@@ -1,0 +1,193 @@
+// The player on the real mixer (SDL2_mixer, its silent "dummy" output).
+#include "ScratchDir.h"
+#include "data/Paths.h"
+#include "platform/Dispatch.h"
+#include "platform/desktop/SdlAudioBackend.h"
+#include "speech/Audio.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+#include <thread>
+
+namespace fs = std::filesystem;
+using platform::desktop::SdlAudioBackend;
+
+namespace {
+
+class AudioMixerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousDispatch = Dispatch::backend();
+        Dispatch::install(queue);
+        previousDataDir = Paths::overrideDataDir;
+        Paths::overrideDataDir = scratch.path().string();
+        fs::create_directories(Paths::soundsDir());
+        Audio::silent = false;
+    }
+
+    void TearDown() override {
+        Paths::overrideDataDir = previousDataDir;
+        Dispatch::install(previousDispatch);
+    }
+
+    // Runs the main queue until `done` holds or a few seconds have passed.
+    template <class Done>
+    bool pumpUntil(Done done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < until) {
+            queue->runPending();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    static std::string user(const std::string& file) {
+        return (fs::path(Paths::soundsDir()) / file).string();
+    }
+
+    ScratchDir scratch;
+    std::shared_ptr<Dispatch::ManualBackend> queue = std::make_shared<Dispatch::ManualBackend>();
+    std::shared_ptr<Dispatch::Backend> previousDispatch;
+    std::optional<std::string> previousDataDir;
+    std::shared_ptr<SdlAudioBackend> mixer = std::make_shared<SdlAudioBackend>();
+};
+
+TEST_F(AudioMixerTest, EveryBuiltInSoundDecodesWithASensibleLength) {
+    Audio audio(mixer);
+    for (auto name : Audio::effects) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(audio.decodes(name));
+        const double seconds = audio.duration(name);
+        if (name == "tv_welcome_logo" || name == "tv_goodbye_logo") {
+            EXPECT_GE(seconds, 2.0);
+            EXPECT_LE(seconds, 4.0);
+        } else {
+            EXPECT_GT(seconds, 0.05);
+            EXPECT_LT(seconds, 4.5);
+        }
+    }
+    for (auto name : Audio::musicBeds) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(audio.decodes(name));
+        EXPECT_GE(audio.duration(name), 20.0);
+        EXPECT_LE(audio.duration(name), 40.0);
+    }
+    EXPECT_TRUE(mixer->isOpen());
+    EXPECT_TRUE(audio.brokenOverrides().empty());
+}
+
+TEST_F(AudioMixerTest, FilesTheMixerCannotPlayAreReportedAndTheBuiltInSoundsUsed) {
+    // The start of an AAC file as saved by many music players; the mixer has no decoder for it.
+    std::string m4a("\0\0\0\x18"
+                    "ftypM4A \0\0\0\0M4A mp42isom\0\0\0\x08mdat",
+                    36);
+    ScratchDir::write(user("correct.m4a"), m4a);
+    ScratchDir::write(user("wrong.ogg"), "not audio");
+    fs::copy_file(Paths::resource("sounds/hint.wav"), user("tick.wav"));
+
+    Audio audio(mixer);
+    EXPECT_EQ(audio.resolve("correct"), Paths::resource("sounds/correct.wav"));
+    EXPECT_EQ(audio.resolve("wrong"), Paths::resource("sounds/wrong.wav"));
+    EXPECT_EQ(audio.resolve("tick"), user("tick.wav"));
+    EXPECT_NEAR(audio.duration("tick"), audio.duration("hint"), 1e-6);
+
+    const auto broken = audio.brokenOverrides();
+    EXPECT_EQ(std::set<std::string>(broken.begin(), broken.end()),
+              (std::set<std::string>{"correct.m4a", "wrong.ogg"}));
+    EXPECT_TRUE(audio.brokenOverridesSentence()->starts_with(
+        "These sounds in your sounds folder could not be played, so the built-in ones are used: "));
+}
+
+TEST_F(AudioMixerTest, EffectsPlayTogetherAndAreForgottenWhenTheyEnd) {
+    Audio audio(mixer);
+    audio.loadEffects();
+    queue->runPending();
+    // More than the mixer's first set of channels.
+    for (int i = 0; i < 40; ++i)
+        audio.play("tick", 0.5f);
+    audio.play("menu_move");
+    EXPECT_EQ(audio.playing().size(), 41u);
+    EXPECT_TRUE(pumpUntil([&] { return audio.playing().empty(); }));
+    EXPECT_TRUE(audio.named().at("tick").empty());
+}
+
+TEST_F(AudioMixerTest, StoppingABedEndsItAndTellsTheMainQueue) {
+    mixer->open(true);
+    std::vector<platform::Voice> ended;
+    mixer->setFinishedHandler([&](platform::Voice v) { ended.push_back(v); });
+    const auto bytes = ScratchDir::read(Paths::resource("sounds/menu_music.wav"));
+    const auto sound = mixer->decode(std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    ASSERT_NE(sound, nullptr);
+
+    const auto bed = mixer->play(sound, 0.0f, true);
+    ASSERT_NE(bed, 0u);
+    mixer->fade(bed, 0.3f, 0.3);
+    EXPECT_TRUE(mixer->isPlaying(bed));
+    mixer->stop(bed);
+    EXPECT_FALSE(mixer->isPlaying(bed));
+    EXPECT_TRUE(pumpUntil([&] { return !ended.empty(); }));
+    EXPECT_EQ(ended, std::vector<platform::Voice>{bed});
+}
+
+// The loudest sample of 16-bit PCM, as a fraction of full scale.
+double peak(const std::string& pcm, std::size_t from, std::size_t to) {
+    double best = 0;
+    for (std::size_t i = from; i + 1 < std::min(to, pcm.size()); i += 2) {
+        const auto v = static_cast<std::int16_t>(static_cast<unsigned char>(pcm[i]) | (pcm[i + 1] << 8));
+        best = std::max(best, std::abs(v / 32768.0));
+    }
+    return best;
+}
+
+TEST_F(AudioMixerTest, VolumesAndFadesReachTheOutput) {
+    // SDL's "disk" output writes what would be heard into a file.
+    const auto capture = scratch.file("heard.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+    mixer->open(false);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(mixer->isOpen());
+
+    const auto file = ScratchDir::read(Paths::resource("sounds/countdown.wav"));
+    const auto sound = mixer->decode(std::vector<unsigned char>(file.begin(), file.end()));
+    ASSERT_NE(sound, nullptr);
+    const auto voice = mixer->play(sound, 0.5f, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    mixer->fade(voice, 0.0f, 0.05);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    mixer->stop(voice);
+    mixer.reset(); // closes the output and flushes the file
+
+    const auto heard = ScratchDir::read(capture);
+    const std::size_t bytesPerSecond = 44100 * 2 * 2;
+    ASSERT_GT(heard.size(), bytesPerSecond * 8 / 10);
+    EXPECT_NEAR(peak(heard, 0, bytesPerSecond / 2), 0.5 * peak(file, 44, file.size()), 0.01);
+    EXPECT_LT(peak(heard, heard.size() - bytesPerSecond / 10, heard.size()), 0.001) << "faded to silence";
+}
+
+TEST_F(AudioMixerTest, BytesThatAreNotAudioDecodeToNothing) {
+    mixer->open(true);
+    for (std::string bytes :
+         {std::string(), std::string("not audio"), std::string("RIFF\x04\0\0\0WAVE", 12)}) {
+        SCOPED_TRACE(bytes.size());
+        EXPECT_EQ(mixer->decode(std::vector<unsigned char>(bytes.begin(), bytes.end())), nullptr);
+    }
+}
+
+TEST_F(AudioMixerTest, ASilentRunOpensOnlyTheSilentOutput) {
+    Audio::silent = true;
+    Audio audio(mixer);
+    EXPECT_TRUE(audio.decodes("tick"));
+    EXPECT_TRUE(mixer->isSilentOutput());
+    audio.play("tick");
+    EXPECT_TRUE(audio.playing().empty());
+    Audio::silent = false;
+}
+
+} // namespace

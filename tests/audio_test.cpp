@@ -1,0 +1,463 @@
+#include "ScratchDir.h"
+#include "data/Paths.h"
+#include "data/Settings.h"
+#include "platform/Dispatch.h"
+#include "platform/RecordingAudioBackend.h"
+#include "speech/Audio.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Recorder = platform::RecordingAudioBackend;
+
+namespace {
+
+// Stand-in sound files the recording output understands.
+const std::string good = "AUDIO 1.0 mine";
+const std::string notAudio = "not audio";
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousDispatch = Dispatch::backend();
+        Dispatch::install(queue);
+        previousDataDir = Paths::overrideDataDir;
+        Paths::overrideDataDir = scratch.path().string();
+        fs::create_directories(Paths::soundsDir());
+        audio.useSettings([this]() -> const Settings& { return settings; });
+        Audio::silent = false;
+    }
+
+    void TearDown() override {
+        Audio::silent = false;
+        Paths::overrideDataDir = previousDataDir;
+        Dispatch::install(previousDispatch);
+    }
+
+    static std::string user(const std::string& file) {
+        return (fs::path(Paths::soundsDir()) / file).string();
+    }
+    static std::string builtIn(const std::string& name) { return Paths::resource("sounds/" + name + ".wav"); }
+    static void put(const std::string& file, const std::string& bytes) {
+        ScratchDir::write(user(file), bytes);
+    }
+
+    // The voice the player last started.
+    const Recorder::Record& last() const { return out->voices().back(); }
+
+    ScratchDir scratch;
+    std::shared_ptr<Dispatch::ManualBackend> queue = std::make_shared<Dispatch::ManualBackend>();
+    std::shared_ptr<Dispatch::Backend> previousDispatch;
+    std::optional<std::string> previousDataDir;
+    std::shared_ptr<Recorder> out = std::make_shared<Recorder>();
+    Settings settings;
+    Audio audio{out};
+};
+
+TEST_F(AudioTest, ResolvesTheUsersFileOnlyWhenItPlays) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string name;
+        std::string want; // a file in the user's folder, "builtin", or "" for none
+    };
+    const std::vector<Case> cases = {
+        {"a playing ogg replaces the built-in sound", {{"correct.ogg", good}}, "correct", "correct.ogg"},
+        {"ogg is tried before mp3", {{"correct.mp3", good}, {"correct.ogg", good}}, "correct", "correct.ogg"},
+        {"a wav alone is used", {{"correct.wav", good}}, "correct", "correct.wav"},
+        {"a broken file gives way to the next extension",
+         {{"correct.ogg", notAudio}, {"correct.flac", good}},
+         "correct",
+         "correct.flac"},
+        {"a file that is not audio falls back", {{"wrong.mp3", notAudio}}, "wrong", "builtin"},
+        {"an empty file falls back", {{"wrong.mp3", ""}}, "wrong", "builtin"},
+        {"audio of no length falls back", {{"wrong.mp3", "AUDIO 0"}}, "wrong", "builtin"},
+        {"a name with an extension is looked up whole first",
+         {{"intro.wav", good}, {"intro.ogg", good}},
+         "intro.wav",
+         "intro.wav"},
+        {"a name outside the table plays from its file",
+         {{"Birdsong.ogg", good}},
+         "Birdsong",
+         "Birdsong.ogg"},
+        {"letter case of the file name does not matter", {{"Correct.OGG", good}}, "correct", "Correct.OGG"},
+        {"a file of another type is not an override", {{"correct.txt", good}}, "correct", "builtin"},
+        {"no file anywhere", {}, "no_such_sound", ""},
+        {"a name that climbs out of the folder", {}, "../visual_settings.json", ""},
+        {"a name with a folder in it", {}, "sounds/correct", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Paths::soundsDir());
+        fs::create_directories(Paths::soundsDir());
+        ScratchDir::write(Paths::file("visual_settings.json"), "{}");
+        for (const auto& [file, bytes] : c.files)
+            put(file, bytes);
+        Audio fresh(out); // verdicts last a run: each case starts one
+        const auto got = fresh.resolve(c.name);
+        if (c.want.empty())
+            EXPECT_EQ(got, std::nullopt);
+        else if (c.want == "builtin")
+            EXPECT_EQ(got, builtIn(c.name));
+        else
+            EXPECT_EQ(got, user(c.want));
+    }
+}
+
+TEST_F(AudioTest, AFolderNamedLikeASoundIsPassedOver) {
+    fs::create_directories(user("tick.ogg"));
+    EXPECT_EQ(audio.resolve("tick"), builtIn("tick"));
+    EXPECT_TRUE(audio.brokenOverrides().empty());
+}
+
+TEST_F(AudioTest, ReportsEachBrokenFileOnceByItsFileName) {
+    put("wrong.mp3", notAudio);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(audio.resolve("wrong"), builtIn("wrong"));
+    audio.play("wrong");
+    audio.duration("wrong");
+    EXPECT_EQ(audio.brokenOverrides(), std::vector<std::string>{"wrong.mp3"});
+    EXPECT_EQ(last().label, "wav") << "the built-in sound plays instead";
+
+    put("tick.ogg", "");
+    audio.resolve("tick");
+    EXPECT_EQ(audio.brokenOverridesSentence(),
+              "These sounds in your sounds folder could not be played, so the "
+              "built-in ones are used: wrong.mp3, tick.ogg.");
+
+    // A verdict holds for the rest of the run, even when the file is mended.
+    put("wrong.mp3", good);
+    EXPECT_EQ(audio.resolve("wrong"), builtIn("wrong"));
+}
+
+TEST_F(AudioTest, NoSentenceWithoutBrokenFiles) {
+    put("correct.ogg", good);
+    audio.resolve("correct");
+    EXPECT_EQ(audio.brokenOverridesSentence(), std::nullopt);
+}
+
+TEST_F(AudioTest, PlaysEffectsAtTheEffectVolumeTimesTheFactor) {
+    struct Case {
+        bool enabled;
+        int volume;
+        float factor;
+        bool silent;
+        bool plays;
+        float want;
+    };
+    const Case cases[] = {
+        {true, 70, 0.5f, false, true, 0.35f}, {true, 70, 1.0f, false, true, 0.7f},
+        {true, 100, 2.0f, false, true, 1.0f}, {false, 70, 1.0f, false, false, 0},
+        {true, 0, 2.0f, false, false, 0},     {true, 70, 1.0f, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.enabled << " " << c.volume << " " << c.factor << " " << c.silent);
+        settings.soundEnabled = c.enabled;
+        settings.soundVolume = c.volume;
+        Audio::silent = c.silent;
+        const auto before = out->voices().size();
+        audio.play("correct", c.factor);
+        EXPECT_EQ(audio.effectsAudible(), c.plays);
+        ASSERT_EQ(out->voices().size(), before + (c.plays ? 1 : 0));
+        if (c.plays) {
+            EXPECT_FLOAT_EQ(last().volume, c.want);
+            EXPECT_FALSE(last().loop);
+        }
+    }
+}
+
+TEST_F(AudioTest, ApplyingTheVolumeDropsTheFactor) {
+    audio.play("correct", 0.5f);
+    EXPECT_FLOAT_EQ(last().volume, 0.35f);
+    audio.applyEffectsVolume();
+    EXPECT_FLOAT_EQ(last().volume, 0.7f);
+    settings.soundEnabled = false;
+    audio.applyEffectsVolume();
+    EXPECT_FLOAT_EQ(last().volume, 0.0f);
+}
+
+TEST_F(AudioTest, SameEffectOverlapsAndStopEndsEveryStartOfIt) {
+    audio.play("correct");
+    audio.play("correct");
+    audio.play("tick");
+    EXPECT_EQ(out->playing().size(), 3u);
+    EXPECT_EQ(audio.named().at("correct").size(), 2u);
+
+    audio.stop("correct");
+    EXPECT_EQ(out->playing().size(), 1u);
+    EXPECT_TRUE(audio.named().at("correct").empty());
+    audio.stop("never_played");
+    EXPECT_TRUE(audio.named().at("never_played").empty());
+
+    // Players are forgotten when the output reports them finished.
+    queue->runPending();
+    EXPECT_EQ(audio.playing().size(), 1u);
+    out->finish(out->playing().front().voice);
+    queue->runPending();
+    EXPECT_TRUE(audio.playing().empty());
+    EXPECT_TRUE(audio.named().at("tick").empty());
+}
+
+TEST_F(AudioTest, LoadsEveryEffectInTheBackgroundThenInstallsThemAndCallsBack) {
+    put("correct.ogg", good);
+    put("wrong.ogg", notAudio);
+    bool done = false;
+    audio.loadEffects([&] { done = true; });
+    EXPECT_FALSE(done);
+    EXPECT_FALSE(audio.hasCached("menu_move"));
+    queue->runPending();
+    EXPECT_TRUE(done);
+    for (auto name : Audio::effects)
+        EXPECT_TRUE(audio.hasCached(name)) << name;
+    EXPECT_EQ(audio.brokenOverrides(), std::vector<std::string>{"wrong.ogg"});
+
+    // Playing from the cache touches no file.
+    const int decodes = out->decodeCount();
+    audio.play("correct");
+    audio.play("tick");
+    EXPECT_EQ(out->decodeCount(), decodes);
+    EXPECT_EQ(out->voices()[0].label, "mine");
+    EXPECT_EQ(audio.brokenOverrides().size(), 1u);
+}
+
+TEST_F(AudioTest, AnEffectPlayedBeforeLoadingIsReadOnceAndKept) {
+    audio.play("tick");
+    const int decodes = out->decodeCount();
+    audio.play("tick");
+    EXPECT_EQ(out->decodeCount(), decodes);
+    EXPECT_EQ(out->voices().size(), 2u);
+}
+
+TEST_F(AudioTest, DurationComesFromTheSoundItself) {
+    const auto wav = fs::file_size(builtIn("tv_welcome_logo"));
+    EXPECT_NEAR(audio.duration("tv_welcome_logo"), (static_cast<double>(wav) - 44) / (44100 * 2), 1e-3);
+    EXPECT_EQ(audio.duration("no_such_sound"), 0.0);
+    put("hint.ogg", "AUDIO 2.5 mine");
+    EXPECT_DOUBLE_EQ(audio.duration("hint"), 2.5);
+    put("session_30min.ogg", notAudio);
+    EXPECT_GT(audio.duration("session_30min"), 0.0) << "a broken override measures the built-in sound";
+}
+
+TEST_F(AudioTest, DecodesOnlyWhatResolvesToPlayableAudio) {
+    EXPECT_TRUE(audio.decodes("menu_move"));
+    EXPECT_FALSE(audio.decodes("no_such_sound"));
+}
+
+TEST_F(AudioTest, SilentModeNeverOpensARealOutput) {
+    Audio::silent = true;
+    auto recorder = std::make_shared<Recorder>();
+    Audio quiet(recorder);
+    quiet.decodes("tick");
+    EXPECT_EQ(recorder->openedSilent(), true);
+}
+
+// --- Music -----------------------------------------------------------------------
+
+TEST_F(AudioTest, ABedFadesInAndKeepsPlayingWhenAskedAgain) {
+    audio.playMusic("menu_music");
+    ASSERT_EQ(out->voices().size(), 1u);
+    const auto bed = last();
+    EXPECT_TRUE(bed.loop);
+    EXPECT_FLOAT_EQ(bed.startVolume, 0.0f);
+    ASSERT_EQ(bed.fades.size(), 1u);
+    EXPECT_FLOAT_EQ(bed.fades[0].volume, 0.3f);
+    EXPECT_DOUBLE_EQ(bed.fades[0].seconds, 0.3);
+
+    audio.playMusic("menu_music");
+    EXPECT_EQ(out->voices().size(), 1u);
+    EXPECT_EQ(out->find(bed.voice)->fades.size(), 1u) << "no second fade-in";
+
+    audio.playMusic("hangman_music");
+    const auto* old = out->find(bed.voice);
+    EXPECT_TRUE(old->stopped);
+    EXPECT_EQ(old->fades.size(), 1u) << "the old bed stops at once, without a fade";
+    EXPECT_EQ(audio.currentMusic(), "hangman_music");
+    EXPECT_TRUE(last().playing);
+    EXPECT_DOUBLE_EQ(last().fades.at(0).seconds, 0.3);
+}
+
+TEST_F(AudioTest, AnEndedBedStartsAgainWhenAskedFor) {
+    audio.playMusic("menu_music");
+    out->finish(last().voice);
+    audio.playMusic("menu_music");
+    EXPECT_EQ(out->voices().size(), 2u);
+    EXPECT_TRUE(last().playing);
+}
+
+TEST_F(AudioTest, MusicOffRemembersTheBedForWhenItComesOn) {
+    settings.musicEnabled = false;
+    audio.playMusic("chain_music");
+    EXPECT_TRUE(out->voices().empty());
+    EXPECT_EQ(audio.currentMusic(), "chain_music");
+
+    settings.musicEnabled = true;
+    audio.musicSettingChanged();
+    ASSERT_EQ(out->voices().size(), 1u);
+    EXPECT_EQ(last().fades.at(0).seconds, 0.3);
+
+    settings.musicEnabled = false;
+    audio.musicSettingChanged();
+    EXPECT_TRUE(last().stopped);
+    EXPECT_EQ(audio.music(), nullptr);
+    EXPECT_EQ(audio.currentMusic(), "chain_music");
+}
+
+TEST_F(AudioTest, StoppedMusicStaysStoppedThroughTheSwitch) {
+    audio.playMusic("menu_music");
+    audio.stopMusic(false);
+    EXPECT_TRUE(last().stopped);
+    settings.musicEnabled = false;
+    audio.musicSettingChanged();
+    settings.musicEnabled = true;
+    audio.musicSettingChanged();
+    EXPECT_EQ(out->voices().size(), 1u);
+    EXPECT_EQ(audio.currentMusic(), std::nullopt);
+}
+
+TEST_F(AudioTest, AFadingBedEndsOnItsOwnTimerWhileTheNextOneStarts) {
+    audio.playMusic("menu_music");
+    const auto first = last().voice;
+    audio.stopMusic();
+    EXPECT_EQ(audio.music(), nullptr);
+    EXPECT_EQ(audio.currentMusic(), std::nullopt);
+    const auto* fading = out->find(first);
+    EXPECT_FLOAT_EQ(fading->fades.back().volume, 0.0f);
+    EXPECT_DOUBLE_EQ(fading->fades.back().seconds, 0.5);
+
+    queue->advance(0.2);
+    audio.playMusic("scramble_music");
+    EXPECT_TRUE(out->find(first)->playing) << "the old bed is still fading";
+    EXPECT_TRUE(last().playing);
+
+    queue->advance(0.34);
+    EXPECT_TRUE(out->find(first)->playing);
+    queue->advance(0.02);
+    EXPECT_FALSE(out->find(first)->playing);
+    EXPECT_TRUE(last().playing);
+}
+
+TEST_F(AudioTest, SilentModeOnlyRemembersTheBed) {
+    Audio::silent = true;
+    audio.playMusic("lesson_music");
+    EXPECT_TRUE(out->voices().empty());
+    EXPECT_EQ(audio.currentMusic(), "lesson_music");
+}
+
+TEST_F(AudioTest, MusicVolumeFollowsTheSettingAtOnce) {
+    audio.playMusic("menu_music");
+    settings.musicVolume = 80;
+    audio.applyMusicVolume();
+    EXPECT_FLOAT_EQ(last().fades.back().volume, 0.8f);
+    EXPECT_DOUBLE_EQ(last().fades.back().seconds, 0.0);
+}
+
+TEST_F(AudioTest, AUsersBedReplacesTheBuiltInOne) {
+    put("menu_music.ogg", "AUDIO 30 my-bed");
+    audio.playMusic("menu_music");
+    EXPECT_EQ(last().label, "my-bed");
+}
+
+// --- Previews --------------------------------------------------------------------
+
+TEST_F(AudioTest, PreviewsPlayAtTheirVolumeButNeverBelowAudible) {
+    struct Case {
+        const char* name;
+        int musicVolume;
+        bool effectsOn;
+        float want;
+    };
+    const Case cases[] = {
+        {"menu_music", 10, true, 0.3f}, {"menu_music", 80, true, 0.8f}, {"correct", 30, false, 0.3f},
+        {"correct", 30, true, 0.7f},    {"menu_music", 0, false, 0.3f},
+    };
+    settings.musicEnabled = false; // previews play whatever the switches say
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.musicVolume = c.musicVolume;
+        settings.soundEnabled = c.effectsOn;
+        audio.previewSound(c.name);
+        ASSERT_NE(audio.preview(), nullptr);
+        EXPECT_FLOAT_EQ(last().volume, c.want);
+        EXPECT_FALSE(last().loop);
+    }
+}
+
+TEST_F(AudioTest, ANewPreviewStopsTheOldAndABedPreviewFadesAfterEightSeconds) {
+    audio.previewSound("journal_music");
+    const auto first = last().voice;
+    queue->advance(3);
+    audio.previewSound("lesson_music");
+    EXPECT_TRUE(out->find(first)->stopped);
+    const auto second = last().voice;
+
+    queue->advance(5.5);
+    EXPECT_TRUE(out->find(first)->fades.empty()) << "the replaced preview gets no fade";
+    EXPECT_TRUE(out->find(second)->fades.empty());
+    queue->advance(3);
+    ASSERT_EQ(out->find(second)->fades.size(), 1u);
+    EXPECT_FLOAT_EQ(out->find(second)->fades[0].volume, 0.0f);
+    EXPECT_DOUBLE_EQ(out->find(second)->fades[0].seconds, 0.5);
+    EXPECT_TRUE(out->find(second)->playing) << "faded, not stopped";
+
+    audio.previewSound("correct");
+    queue->advance(10);
+    EXPECT_TRUE(last().fades.empty()) << "effects play to their end";
+    audio.stopPreview();
+    EXPECT_TRUE(last().stopped);
+    EXPECT_EQ(audio.preview(), nullptr);
+}
+
+TEST_F(AudioTest, PreviewsKeepTheOldOneWhenTheNewOneCannotPlayAndStaySilentWhenSilent) {
+    audio.previewSound("correct");
+    audio.previewSound("no_such_sound");
+    EXPECT_TRUE(last().playing);
+    Audio::silent = true;
+    audio.previewSound("tick");
+    EXPECT_EQ(out->voices().size(), 1u);
+}
+
+// --- Sound Test --------------------------------------------------------------------
+
+TEST_F(AudioTest, TheSoundTestListsEffectsByNameThenBedsThenTheUsersOwnFiles) {
+    put("menu_move.ogg", good);
+    put("Birdsong.ogg", good);
+    put("notes.txt", "hello");
+    put("Tick.WAV", good);
+    fs::create_directories(user("Folder.ogg"));
+
+    const auto rows = audio.soundTestList();
+    ASSERT_EQ(rows.size(), 56u + 9u + 1u);
+    auto index = [&](std::string_view name) {
+        return std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.name == name; }) -
+               rows.begin();
+    };
+    EXPECT_LT(index("chain_10"), index("chain_5"));
+    EXPECT_LT(index("streak_10"), index("streak_3"));
+    EXPECT_TRUE(std::is_sorted(rows.begin(), rows.begin() + 56,
+                               [](const auto& a, const auto& b) { return a.name < b.name; }));
+    for (std::size_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(rows[56 + i].name, Audio::musicBeds[i]);
+        EXPECT_TRUE(rows[56 + i].isMusic);
+    }
+
+    const auto& logo = rows[static_cast<std::size_t>(index("tv_welcome_logo"))];
+    EXPECT_EQ(logo.label, "Tv Welcome Logo");
+    EXPECT_FALSE(logo.user);
+    EXPECT_TRUE(rows[static_cast<std::size_t>(index("menu_move"))].user);
+    EXPECT_TRUE(rows[static_cast<std::size_t>(index("tick"))].user) << "case does not hide the user's file";
+    EXPECT_EQ(rows.back(),
+              (Audio::SoundTestRow{"Birdsong", "Birdsong (your file, not used by the app)", false, true}));
+}
+
+TEST_F(AudioTest, LabelsAreTheNameInWords) {
+    EXPECT_EQ(Audio::label("lookup_not_found"), "Lookup Not Found");
+    EXPECT_EQ(Audio::label("streak_10"), "Streak 10");
+    EXPECT_EQ(Audio::label("OLD_bell"), "Old Bell");
+}
+
+} // namespace
