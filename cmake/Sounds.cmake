@@ -19,3 +19,7 @@ add_custom_command(
     VERBATIM)
 add_custom_target(sounds ALL DEPENDS ${SOUNDS_STAMP})
 add_dependencies(tarvelo sounds)
+
+add_test(NAME sounds_are_reproducible
+         COMMAND ${CMAKE_COMMAND} -DSYNTH=$<TARGET_FILE:tarvelo-synth> -DBUILT=${SOUNDS_DIR}
+                 -DSCRATCH=${CMAKE_BINARY_DIR}/tools/sounds-again -P ${CMAKE_SOURCE_DIR}/cmake/CheckSounds.cmake)
