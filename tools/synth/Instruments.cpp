@@ -101,7 +101,9 @@ Samples pluck(int rate, double freq, double hold, double brightness, double vel)
     const double t60 = std::clamp(1.6 * std::sqrt(200.0 / freq), 0.35, 3.0);
     const double release = 0.08;
     const double seconds = std::min(hold + release, t60);
-    const double delay = rate / freq - 0.5;
+    // The averaging reads the two oldest samples, half a sample short of the
+    // line's length: the line and the all-pass make up the rest of the period.
+    const double delay = rate / freq + 0.5;
     const auto n = static_cast<std::size_t>(std::max(2.0, std::floor(delay - 0.1)));
     const double frac = delay - static_cast<double>(n);
     const double c = (1.0 - frac) / (1.0 + frac);
