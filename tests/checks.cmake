@@ -12,3 +12,8 @@ add_test(NAME data_lint_finds_faults
                  --data ${CMAKE_SOURCE_DIR}/tests/fixtures/worddata/full)
 set_tests_properties(data_lint_finds_faults PROPERTIES
     PASS_REGULAR_EXPRESSION "hangman entry 2 needs a text word and a text hint")
+
+# The key dump needs no display and is pinned word for word.
+add_test(NAME dump_keys_golden
+         COMMAND bash -c "set -o pipefail; env -u DISPLAY -u WAYLAND_DISPLAY \"$0\" --dump-keys | diff -u \"$1\" -"
+                 $<TARGET_FILE:tarvelo> ${CMAKE_SOURCE_DIR}/tests/golden/dump-keys.txt)

@@ -1,9 +1,9 @@
+#include "app/KeyMap.h"
 #include "selftest/SelfTest.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
-
 #include <algorithm>
 #include <iostream>
 #include <string>
@@ -27,8 +27,12 @@ int main(int argc, char** argv) {
 
     if (has(arguments, "--selftest"))
         return SelfTest().run();
-    if (has(arguments, "--dump-keys"))
-        return notAvailable("--dump-keys");
+    if (has(arguments, "--dump-keys")) {
+        for (const auto& line : KeyMap::dump())
+            std::cout << line << '\n';
+        std::cout.flush();
+        return 0;
+    }
     if (has(arguments, "--dump-help"))
         return notAvailable("--dump-help");
     if (has(arguments, "--check-updates"))
