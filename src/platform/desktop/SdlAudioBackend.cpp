@@ -212,10 +212,11 @@ Voice SdlAudioBackend::play(const std::shared_ptr<const DecodedSound>& sound, fl
     return voice;
 }
 
+// A voice that is being stopped is no longer found: nothing may bring it back up.
 int SdlAudioBackend::findChannel(Voice voice) const {
     std::lock_guard lock(mutex_);
     for (std::size_t i = 0; i < channels_.size(); ++i)
-        if (channels_[i].voice == voice && voice != 0)
+        if (voice != 0 && channels_[i].voice == voice && !channels_[i].stopping)
             return static_cast<int>(i);
     return -1;
 }
