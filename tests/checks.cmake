@@ -17,3 +17,8 @@ set_tests_properties(data_lint_finds_faults PROPERTIES
 add_test(NAME dump_keys_golden
          COMMAND bash -c "set -o pipefail; env -u DISPLAY -u WAYLAND_DISPLAY \"$0\" --dump-keys | diff -u \"$1\" -"
                  $<TARGET_FILE:tarvelo> ${CMAKE_SOURCE_DIR}/tests/golden/dump-keys.txt)
+
+# The self-test's reference vectors must be regenerated (tools/make-vectors) when the lessons,
+# the name tables, the common words or the US/UK pairs change.
+add_test(NAME selftest_vectors_current
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make-vectors --check)

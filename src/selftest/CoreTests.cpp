@@ -4,6 +4,7 @@ namespace CoreTests {
 
 void run(SelfTester& t) {
     data(t);
+    textRules(t);
     persistence(t);
     settings(t);
     progress(t);

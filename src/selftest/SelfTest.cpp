@@ -7,6 +7,7 @@
 #include "selftest/CoreTests.h"
 #include "selftest/SelfTester.h"
 #include "speech/Audio.h"
+#include "speech/Speaker.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -39,6 +40,7 @@ std::int32_t SelfTest::run() {
     // Silent before anything can open a sound device; sounds still decode on the mixer.
     Audio::silent = true;
     Audio::shared().use(platform::desktop::makeAudioBackend());
+    Speaker::muted = true;
 
     Paths::overrideDataDir = t.scratch("data");
     auto app = makeOffscreenApplication(t.scratch("qsettings"));
