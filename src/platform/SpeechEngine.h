@@ -14,7 +14,7 @@ inline constexpr float minimumSpeechRate = 0.0f;
 inline constexpr float defaultSpeechRate = 0.5f;
 inline constexpr float maximumSpeechRate = 1.0f;
 
-struct Voice {
+struct SpeechVoice {
     std::string identifier;
     std::string name;
     std::string language; // "en-US", "en", "de"...
@@ -42,7 +42,7 @@ public:
     // True from speak() until the last queued utterance has ended or was stopped.
     virtual bool isSpeaking() const = 0;
     // The installed voices; may be empty until the engine has been reached.
-    virtual std::vector<Voice> voices() = 0;
+    virtual std::vector<SpeechVoice> voices() = 0;
     // Whether a voice is installed; nullopt while the engine has not listed its voices yet.
     virtual std::optional<bool> hasVoice(const std::string& identifier);
 

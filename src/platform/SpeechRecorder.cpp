@@ -67,7 +67,7 @@ bool SpeechRecorder::isSpeaking() const {
     return queued_ > 0;
 }
 
-std::vector<Voice> SpeechRecorder::voices() {
+std::vector<SpeechVoice> SpeechRecorder::voices() {
     std::lock_guard lock(mutex_);
     return voices_;
 }
@@ -122,7 +122,7 @@ void SpeechRecorder::finishSpeaking() {
         onEvent(SpeechEvent::end);
 }
 
-void SpeechRecorder::setVoices(std::vector<Voice> voices) {
+void SpeechRecorder::setVoices(std::vector<SpeechVoice> voices) {
     std::lock_guard lock(mutex_);
     voices_ = std::move(voices);
 }

@@ -38,7 +38,7 @@ public:
     void speak(const Utterance& utterance) override;
     void stop() override;
     bool isSpeaking() const override;
-    std::vector<Voice> voices() override;
+    std::vector<SpeechVoice> voices() override;
     void announce(const std::string& text, int priority) override;
 
     std::vector<Entry> entries() const;
@@ -51,7 +51,7 @@ public:
     // real voice that takes its time; otherwise they end at once.
     void holdSpeech(bool hold);
     void finishSpeaking();
-    void setVoices(std::vector<Voice> voices);
+    void setVoices(std::vector<SpeechVoice> voices);
 
     static const char* channelName(Channel channel);
     // The one-line form written to the log.
@@ -64,7 +64,7 @@ private:
     mutable std::mutex mutex_;
     std::string logPath_;
     std::deque<Entry> entries_;
-    std::vector<Voice> voices_;
+    std::vector<SpeechVoice> voices_;
     int stops_ = 0;
     int queued_ = 0;
     bool hold_ = false;

@@ -413,14 +413,15 @@ void Speaker::handOver() {
         engine_->speak(u);
 }
 
-std::vector<platform::Voice> Speaker::voices() const {
+std::vector<platform::SpeechVoice> Speaker::voices() const {
     const std::string prefix = platform::currentLanguageCode().substr(0, 2);
-    std::vector<platform::Voice> out;
+    std::vector<platform::SpeechVoice> out;
     for (auto& v : engine_->voices())
         if (v.language.compare(0, prefix.size(), prefix) == 0)
             out.push_back(std::move(v));
-    std::stable_sort(out.begin(), out.end(),
-                     [](const platform::Voice& a, const platform::Voice& b) { return a.name < b.name; });
+    std::stable_sort(
+        out.begin(), out.end(),
+        [](const platform::SpeechVoice& a, const platform::SpeechVoice& b) { return a.name < b.name; });
     return out;
 }
 

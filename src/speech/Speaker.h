@@ -102,7 +102,7 @@ public:
     static double estimate(std::string_view text);
     static std::string sentences(const std::vector<std::optional<std::string>>& texts);
     // The installed voices of the user's language, by name.
-    std::vector<platform::Voice> voices() const;
+    std::vector<platform::SpeechVoice> voices() const;
 
     void startWatching();
     void cancelSettling();

@@ -100,7 +100,7 @@ void SpeechdClient::connectSoon() {
     wake_.notify_one();
 }
 
-std::vector<platform::Voice> SpeechdClient::voices() const {
+std::vector<platform::SpeechVoice> SpeechdClient::voices() const {
     std::lock_guard lock(messagesLock_);
     return voices_;
 }
@@ -169,7 +169,7 @@ bool SpeechdClient::ensureConnected() {
     spd_set_notification_on(connection, SPD_CANCEL);
     const int clientId = spd_get_client_id(connection);
 
-    std::vector<platform::Voice> voices;
+    std::vector<platform::SpeechVoice> voices;
     if (SPDVoice** list = listVoices_ ? spd_list_synthesis_voices(connection) : nullptr) {
         for (SPDVoice** v = list; *v; ++v) {
             const std::string name = (*v)->name ? (*v)->name : "";

@@ -44,7 +44,7 @@ public:
     // Starts connecting now, so that the voice list is there when it is asked for.
     void connectSoon();
     // The server's voices, as last listed; empty until connected.
-    std::vector<platform::Voice> voices() const;
+    std::vector<platform::SpeechVoice> voices() const;
     std::optional<bool> hasVoice(const std::string& identifier) const;
     bool connected() const;
 
@@ -97,7 +97,7 @@ private:
     mutable std::mutex messagesLock_;
     std::map<std::size_t, std::uint64_t> messages_;
     std::map<std::size_t, std::vector<platform::SpeechEvent>> early_;
-    std::vector<platform::Voice> voices_;
+    std::vector<platform::SpeechVoice> voices_;
     std::set<std::string> voiceIds_;
     int clientId_ = -1;
     bool connected_ = false;

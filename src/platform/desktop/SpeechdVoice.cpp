@@ -62,7 +62,7 @@ bool SpeechdVoice::isSpeaking() const {
     return state_->outstanding > 0;
 }
 
-std::vector<platform::Voice> SpeechdVoice::voices() {
+std::vector<platform::SpeechVoice> SpeechdVoice::voices() {
     if (!client_->connected())
         client_->connectSoon();
     return client_->voices();

@@ -18,7 +18,7 @@ public:
     void speak(const platform::Utterance& utterance) override;
     void stop() override;
     bool isSpeaking() const override;
-    std::vector<platform::Voice> voices() override;
+    std::vector<platform::SpeechVoice> voices() override;
     std::optional<bool> hasVoice(const std::string& identifier) override;
 
     SpeechdClient& client() { return *client_; }
