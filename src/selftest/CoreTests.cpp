@@ -8,6 +8,7 @@ void run(SelfTester& t) {
     persistence(t);
     settings(t);
     progress(t);
+    keyMap(t);
     sounds(t);
 }
 
