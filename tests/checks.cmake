@@ -22,3 +22,8 @@ add_test(NAME dump_keys_golden
 # the name tables, the common words or the US/UK pairs change.
 add_test(NAME selftest_vectors_current
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make-vectors --check)
+
+# The help pages, printed without a display, pinned word for word with the keys in force.
+add_test(NAME dump_help_golden
+         COMMAND bash -c "set -o pipefail; env -u DISPLAY -u WAYLAND_DISPLAY \"$0\" --dump-help | diff -u \"$1\" -"
+                 $<TARGET_FILE:tarvelo> ${CMAKE_SOURCE_DIR}/tests/golden/dump-help.txt)

@@ -1,4 +1,6 @@
+#include "app/HelpText.h"
 #include "app/KeyMap.h"
+#include "data/WordData.h"
 #include "selftest/SelfTest.h"
 
 #include <QApplication>
@@ -33,8 +35,11 @@ int main(int argc, char** argv) {
         std::cout.flush();
         return 0;
     }
-    if (has(arguments, "--dump-help"))
-        return notAvailable("--dump-help");
+    if (has(arguments, "--dump-help")) {
+        WordData::shared().loadSmall();
+        std::cout << HelpText::dump() << std::flush;
+        return 0;
+    }
     if (has(arguments, "--check-updates"))
         return notAvailable("--check-updates");
     if (auto it = std::find(arguments.begin(), arguments.end(), "--verify-manifest");
