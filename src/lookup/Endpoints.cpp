@@ -4,6 +4,7 @@
 #include "lookup/LookupText.h"
 
 #include <cstdlib>
+#include <mutex>
 
 namespace Endpoints {
 
@@ -47,16 +48,39 @@ std::string baseFrom(const char* envValue, std::string_view fallbackHost) {
     return base;
 }
 
-const std::string& wiktionaryBase() {
-    static const std::string base =
+namespace {
+struct Overrides {
+    std::mutex lock;
+    std::optional<std::string> wiktionary;
+    std::optional<std::string> dictionary;
+};
+Overrides& overrides() {
+    static Overrides o;
+    return o;
+}
+} // namespace
+
+std::string wiktionaryBase() {
+    static const std::string configured =
         baseFrom(std::getenv("TARVELO_WIKTIONARY_BASE"), build_config::wiktionaryHost);
-    return base;
+    auto& o = overrides();
+    std::lock_guard g(o.lock);
+    return o.wiktionary.value_or(configured);
 }
 
-const std::string& dictionaryBase() {
-    static const std::string base =
+std::string dictionaryBase() {
+    static const std::string configured =
         baseFrom(std::getenv("TARVELO_FREEDICT_BASE"), build_config::freeDictionaryHost);
-    return base;
+    auto& o = overrides();
+    std::lock_guard g(o.lock);
+    return o.dictionary.value_or(configured);
+}
+
+void overrideForTests(std::optional<std::string> wiktionary, std::optional<std::string> dictionary) {
+    auto& o = overrides();
+    std::lock_guard g(o.lock);
+    o.wiktionary = std::move(wiktionary);
+    o.dictionary = std::move(dictionary);
 }
 
 } // namespace Endpoints

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,12 @@
 namespace Endpoints {
 
 // scheme://host[:port], no trailing slash.
-const std::string& wiktionaryBase();
-const std::string& dictionaryBase();
+std::string wiktionaryBase();
+std::string dictionaryBase();
+
+// Points both services elsewhere for the rest of the run (tests that start their
+// own mock on a free port); none puts the configured base back.
+void overrideForTests(std::optional<std::string> wiktionaryBase, std::optional<std::string> dictionaryBase);
 
 // The lower-cased host of a URL, without port; empty when it has none.
 std::string hostOf(std::string_view url);

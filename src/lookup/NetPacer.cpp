@@ -24,19 +24,16 @@ NetPacer::NetPacer()
     })
     , transport_(&NetPacer::urlSession) {}
 
-const std::string& NetPacer::wiktionaryHost() {
-    static const std::string host = Endpoints::hostOf(Endpoints::wiktionaryBase());
-    return host;
+std::string NetPacer::wiktionaryHost() {
+    return Endpoints::hostOf(Endpoints::wiktionaryBase());
 }
 
-const std::string& NetPacer::dictionaryAPIHost() {
-    static const std::string host = Endpoints::hostOf(Endpoints::dictionaryBase());
-    return host;
+std::string NetPacer::dictionaryAPIHost() {
+    return Endpoints::hostOf(Endpoints::dictionaryBase());
 }
 
-const std::map<std::string, double>& NetPacer::hosts() {
-    static const std::map<std::string, double> table{{dictionaryAPIHost(), 1.0}, {wiktionaryHost(), 0.5}};
-    return table;
+std::map<std::string, double> NetPacer::hosts() {
+    return {{dictionaryAPIHost(), 1.0}, {wiktionaryHost(), 0.5}};
 }
 
 const std::string& NetPacer::userAgent() {
@@ -71,8 +68,8 @@ std::shared_ptr<NetPacer::HostState> NetPacer::state(const std::string& host) {
         double interval = defaultMinInterval;
         if (overrideInterval_)
             interval = *overrideInterval_;
-        else if (auto it = hosts().find(host); it != hosts().end())
-            interval = it->second;
+        else if (const auto table = hosts(); table.count(host))
+            interval = table.at(host);
         slot = std::make_shared<HostState>(interval);
     }
     return slot;

@@ -36,9 +36,9 @@ public:
 
     static NetPacer& shared();
 
-    static const std::string& wiktionaryHost();
-    static const std::string& dictionaryAPIHost();
-    static const std::map<std::string, double>& hosts();
+    static std::string wiktionaryHost();
+    static std::string dictionaryAPIHost();
+    static std::map<std::string, double> hosts();
     static constexpr double defaultMinInterval = 1.0;
     static constexpr double maxQueueWait = 4.0;
     static constexpr double rateLimitDefault = 30.0;

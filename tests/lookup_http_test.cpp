@@ -1,0 +1,133 @@
+#include "lookup/Endpoints.h"
+#include "lookup/NetPacer.h"
+#include "lookup_mock_server.h"
+#include "platform/Uptime.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+class HttpAgainstMock : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        wikt_ = new MockDictionaryServer("127.0.0.1");
+        dict_ = new MockDictionaryServer("127.0.0.2");
+    }
+    static void TearDownTestSuite() {
+        delete wikt_;
+        delete dict_;
+        Endpoints::overrideForTests(std::nullopt, std::nullopt);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(wikt_->running() && dict_->running()) << "the mock dictionary server did not start";
+        wikt_->reset();
+        dict_->reset();
+        Endpoints::overrideForTests(wikt_->base(), dict_->base());
+    }
+    static MockDictionaryServer* wikt_;
+    static MockDictionaryServer* dict_;
+};
+MockDictionaryServer* HttpAgainstMock::wikt_ = nullptr;
+MockDictionaryServer* HttpAgainstMock::dict_ = nullptr;
+
+NetRequest get(const std::string& url, double timeout = 5) {
+    NetRequest r;
+    r.url = url;
+    r.timeout = timeout;
+    return r;
+}
+
+TEST_F(HttpAgainstMock, GivesStatusLowerCasedHeadersAndBody) {
+    dict_->program("/busy", 429, "slow down", {{"Retry-After", "7"}, {"X-Mixed-Case", "v"}});
+    const auto busy = NetPacer::urlSession(get(dict_->base() + "/busy"));
+    ASSERT_TRUE(busy.isHTTP());
+    EXPECT_EQ(busy.status, 429);
+    EXPECT_EQ(busy.headers.at("retry-after"), "7");
+    EXPECT_EQ(busy.headers.at("x-mixed-case"), "v");
+    EXPECT_EQ(busy.body, "slow down");
+    const auto missing = NetPacer::urlSession(get(wikt_->base() + "/w/rest.php/v1/page/nosuchword"));
+    EXPECT_EQ(missing.status, 404);
+}
+
+TEST_F(HttpAgainstMock, SendsDotSegmentsAsTheyAre) {
+    for (const std::string word : {"..", ".", "a%2F.."})
+        NetPacer::urlSession(get(wikt_->base() + "/w/rest.php/v1/page/" + word));
+    const auto log = wikt_->log();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0]["path"], "/w/rest.php/v1/page/..");
+    EXPECT_EQ(log[1]["path"], "/w/rest.php/v1/page/.");
+    EXPECT_EQ(log[2]["path"], "/w/rest.php/v1/page/a%2F..");
+}
+
+TEST_F(HttpAgainstMock, TimeOutIsAHardLimit) {
+    dict_->program("/slow", 200, "[]", nlohmann::json::object(), 3.0);
+    const double start = platform::uptime();
+    const auto outcome = NetPacer::urlSession(get(dict_->base() + "/slow", 1.0));
+    const double took = platform::uptime() - start;
+    EXPECT_EQ(outcome.kind, NetOutcome::Kind::failed);
+    EXPECT_EQ(outcome.error, Http::Error::timedOut);
+    EXPECT_LT(took, 2.0);
+}
+
+TEST_F(HttpAgainstMock, FailuresCarryTheirCause) {
+    Http::Request big;
+    big.url = dict_->base() + "/big";
+    big.maxBodyBytes = 1000;
+    dict_->program("/big", 200, std::string(5000, 'x'));
+    EXPECT_EQ(Http::perform(big).error, Http::Error::tooLarge);
+
+    Http::Request refused;
+    refused.url = "http://127.0.0.1:1/x";
+    refused.timeout = 3;
+    EXPECT_EQ(Http::perform(refused).error, Http::Error::cannotConnectToHost);
+
+    Http::Request ftp;
+    ftp.url = "ftp://127.0.0.1/x";
+    EXPECT_EQ(Http::perform(ftp).error, Http::Error::badURL);
+}
+
+TEST_F(HttpAgainstMock, PacerSpacesRequestsPerHostAndKeepsOneInFlight) {
+    NetPacer pacer;
+    const std::string wurl = wikt_->base() + "/w/rest.php/v1/page/";
+    const std::string durl = dict_->base() + "/api/v2/entries/en/";
+    // Longer than the host's interval, so only the in-flight rule keeps the next request back.
+    dict_->program("/api/v2/entries/en/slow", 200, "[]", nlohmann::json::object(), 1.2);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back([&] { pacer.open(durl + "slow", 5, 10); });
+        threads.emplace_back([&, i] { pacer.open(wurl + "w" + std::to_string(i), 5, 10); });
+    }
+    for (auto& t : threads)
+        t.join();
+
+    const auto spacing = [](const nlohmann::json& log, double interval) {
+        std::vector<std::pair<double, double>> spans;
+        for (const auto& e : log) {
+            spans.emplace_back(e["start"].get<double>(), e.value("end", 0.0));
+            EXPECT_EQ(e["agent"], NetPacer::userAgent());
+        }
+        std::sort(spans.begin(), spans.end());
+        for (std::size_t i = 1; i < spans.size(); ++i) {
+            EXPECT_GE(spans[i].first - spans[i - 1].first, interval - 0.02);
+            EXPECT_GE(spans[i].first, spans[i - 1].second - 0.01) << "two requests to one host overlapped";
+        }
+        return spans.size();
+    };
+    EXPECT_EQ(spacing(dict_->log(), 1.0), 2u);
+    EXPECT_EQ(spacing(wikt_->log(), 0.5), 2u);
+}
+
+TEST_F(HttpAgainstMock, RetryAfterBacksTheHostOffWithoutFurtherRequests) {
+    NetPacer pacer;
+    const std::string url = dict_->base() + "/api/v2/entries/en/word";
+    dict_->program("/api/v2/entries/en/word", 429, "", {{"Retry-After", "2"}});
+    EXPECT_EQ(pacer.open(url, 5).status, 429);
+    // Clamped up to the shortest back-off.
+    EXPECT_NEAR(pacer.backingOff(NetPacer::dictionaryAPIHost()), 5.0, 0.2);
+    EXPECT_EQ(pacer.open(url, 5).kind, NetOutcome::Kind::backingOff);
+    EXPECT_EQ(dict_->requests().size(), 1u);
+    EXPECT_EQ(pacer.backingOff(NetPacer::wiktionaryHost()), 0);
+}
+
+} // namespace
