@@ -3,9 +3,11 @@
 #include "data/C.h"
 #include "data/Paths.h"
 #include "data/WordData.h"
+#include "lookup/WordService.h"
 #include "platform/desktop/SdlAudioBackend.h"
 #include "selftest/CoreTests.h"
 #include "selftest/SelfTester.h"
+#include "selftest/WordsServiceTests.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
 
@@ -41,6 +43,8 @@ std::int32_t SelfTest::run() {
     Audio::silent = true;
     Audio::shared().use(platform::desktop::makeAudioBackend());
     Speaker::muted = true;
+    // Lookups stay off the network for the whole run.
+    WordService::shared().networkAllowed = false;
 
     Paths::overrideDataDir = t.scratch("data");
     auto app = makeOffscreenApplication(t.scratch("qsettings"));
@@ -51,6 +55,8 @@ std::int32_t SelfTest::run() {
     WordData::shared().loadSpellingNow();
 
     CoreTests::run(t);
+    // The lookup suites close the writing tools' suites; until those exist they run here.
+    WordsServiceTests::run(t);
 
     std::cout << "\n" << t.passed << " passed, " << t.failed.size() << " failed" << std::endl;
     for (const auto& entry : t.failed)

@@ -1,0 +1,72 @@
+#include "lookup/LookupQueue.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+struct LookupQueue::State {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> work;
+    int threads = 0;
+    int idle = 0;
+    int max = 16;
+    bool stopping = false;
+};
+
+namespace {
+
+void workerLoop(std::shared_ptr<LookupQueue::State> s) {
+    std::unique_lock g(s->lock);
+    for (;;) {
+        ++s->idle;
+        const bool woke =
+            s->wake.wait_for(g, std::chrono::seconds(30), [&] { return !s->work.empty() || s->stopping; });
+        --s->idle;
+        if (!woke || s->work.empty()) {
+            --s->threads;
+            return;
+        }
+        auto job = std::move(s->work.front());
+        s->work.pop_front();
+        g.unlock();
+        try {
+            job();
+        } catch (...) {
+            // A job never takes a worker down with it.
+        }
+        g.lock();
+    }
+}
+
+} // namespace
+
+LookupQueue::LookupQueue(int maxThreads)
+    : state_(std::make_shared<State>()) {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    state_->max = maxThreads > 0 ? maxThreads : std::max(16, 4 * cores);
+}
+
+LookupQueue::~LookupQueue() {
+    // Workers hold the state themselves; they finish their job and end.
+    std::lock_guard g(state_->lock);
+    state_->stopping = true;
+    state_->wake.notify_all();
+}
+
+int LookupQueue::maxThreads() const {
+    return state_->max;
+}
+
+void LookupQueue::async(std::function<void()> work) {
+    std::lock_guard g(state_->lock);
+    state_->work.push_back(std::move(work));
+    if (state_->idle < static_cast<int>(state_->work.size()) && state_->threads < state_->max) {
+        ++state_->threads;
+        std::thread(workerLoop, state_).detach();
+    }
+    state_->wake.notify_one();
+}
