@@ -1,0 +1,127 @@
+// The word service with its real transport and pacing against the local mock servers:
+// Wiktionary on 127.0.0.1, the Free Dictionary API on 127.0.0.2.
+#include "lookup/Endpoints.h"
+#include "lookup_mock_server.h"
+#include "lookup_service_rig.h"
+
+namespace {
+
+class ServiceAgainstMock : public LookupServiceTest {
+protected:
+    static void SetUpTestSuite() {
+        LookupServiceTest::SetUpTestSuite();
+        wikt_ = new MockDictionaryServer("127.0.0.1");
+        dict_ = new MockDictionaryServer("127.0.0.2");
+    }
+    static void TearDownTestSuite() {
+        delete wikt_;
+        delete dict_;
+        Endpoints::overrideForTests(std::nullopt, std::nullopt);
+    }
+    void SetUp() override {
+        LookupServiceTest::SetUp();
+        ASSERT_TRUE(wikt_->running() && dict_->running()) << "the mock dictionary server did not start";
+        wikt_->reset();
+        dict_->reset();
+        Endpoints::overrideForTests(wikt_->base(), dict_->base());
+        pacer().setTransport(&NetPacer::urlSession);
+        pacer().setSleep([](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); });
+        pacer().reset(std::nullopt);
+    }
+    static std::size_t requests() { return wikt_->log().size() + dict_->log().size(); }
+    static std::string page(const std::string& word) { return "/w/rest.php/v1/page/" + word; }
+    static std::string entries(const std::string& word) { return "/api/v2/entries/en/" + word; }
+
+    static MockDictionaryServer* wikt_;
+    static MockDictionaryServer* dict_;
+};
+MockDictionaryServer* ServiceAgainstMock::wikt_ = nullptr;
+MockDictionaryServer* ServiceAgainstMock::dict_ = nullptr;
+
+TEST_F(ServiceAgainstMock, AWiktionaryPageIsReadAndACacheHitSendsNothing) {
+    const auto r = ws().lookupSync("Lantern");
+    EXPECT_TRUE(r.valid);
+    EXPECT_EQ(r.source, "wiktionary");
+    EXPECT_EQ(r.phonetic, "/ˈlæn.tən/");
+    ASSERT_GE(r.definitions.size(), 4u);
+    EXPECT_EQ(r.definitions[0].example, "She carried a lantern down to the cellar.");
+    EXPECT_EQ(WordService::labelledSynonyms(r)[1], "light (informal)");
+    EXPECT_EQ(requests(), 1u);
+    EXPECT_EQ(ws().lookupSync("lantern").source, "cache");
+    ws().dropMemoryForTest(); // as after a relaunch: the disk cache answers
+    EXPECT_EQ(ws().lookupSync("lantern").source, "cache");
+    EXPECT_EQ(requests(), 1u);
+}
+
+TEST_F(ServiceAgainstMock, APageThatDoesNotExistIsNotAWord) {
+    const auto r = ws().lookupSync("zzqxq");
+    EXPECT_EQ(r.error, "not_a_word");
+    EXPECT_EQ(WordService::friendlyError(r),
+              "zzqxq is not in the dictionary. Check the spelling and try again.");
+    EXPECT_EQ(wikt_->requests(page("zzqxq")).size(), 1u);
+    EXPECT_EQ(dict_->requests(entries("zzqxq")).size(), 1u);
+}
+
+TEST_F(ServiceAgainstMock, TheFreeDictionaryAnswersWhenWiktionaryHasNoPage) {
+    const auto r = ws().lookupSync("kettle");
+    EXPECT_TRUE(r.valid);
+    EXPECT_EQ(r.source, "dictionaryapi");
+    EXPECT_TRUE(r.labelsChecked);
+    EXPECT_EQ(r.synonyms, (std::vector<std::string>{"teakettle", "boiler"}));
+}
+
+TEST_F(ServiceAgainstMock, RateLimitedHostsBackOffAndLookupsAnswerWithoutRequests) {
+    ASSERT_TRUE(ws().lookupSync("lantern").valid);
+    wikt_->program(page("zzrate"), 429, "", {{"Retry-After", "2"}});
+    dict_->program(entries("zzrate"), 429, "", {{"Retry-After", "400"}});
+    EXPECT_EQ(ws().lookupSync("zzrate").error, "busy");
+    // Clamped: 2 s becomes the shortest back-off, 400 s the longest.
+    EXPECT_NEAR(pacer().backingOff(NetPacer::wiktionaryHost()), 5.0, 0.5);
+    EXPECT_NEAR(pacer().backingOff(NetPacer::dictionaryAPIHost()), 300.0, 0.5);
+    EXPECT_FALSE(WordService::networkAvailable());
+
+    const std::size_t before = requests();
+    EXPECT_EQ(ws().lookupSync("happy").source, "offline");
+    ws().clearMemoryCache();
+    EXPECT_EQ(ws().lookupSync("lantern").source, "cache");
+    EXPECT_EQ(ws().lookupSync("zzqxq").error, "busy");
+    EXPECT_EQ(requests(), before);
+}
+
+TEST_F(ServiceAgainstMock, RequestsToOneHostAreSpacedAndCarryTheUserAgent) {
+    for (const char* word : {"zza", "zzb", "zzc"})
+        ws().lookupSync(word);
+    const auto spacing = [](const nlohmann::json& log, double interval) {
+        for (std::size_t i = 1; i < log.size(); ++i)
+            EXPECT_GE(log[i]["start"].get<double>() - log[i - 1]["start"].get<double>(), interval - 0.02);
+        for (const auto& e : log)
+            EXPECT_EQ(e["agent"], NetPacer::userAgent());
+        return log.size();
+    };
+    EXPECT_EQ(spacing(wikt_->log(), 0.5), 3u);
+    EXPECT_EQ(spacing(dict_->log(), 1.0), 3u);
+}
+
+TEST_F(ServiceAgainstMock, BrokenAndFailingAnswersBecomeCodes) {
+    wikt_->program(page("zzjunk"), 200, "<html>not json</html>");
+    EXPECT_EQ(ws().networkLookup("zzjunk").error, "service_down");
+    wikt_->program(page("zzdown"), 503);
+    dict_->program(entries("zzdown"), 200, "not json either");
+    pacer().reset(std::nullopt);
+    EXPECT_EQ(ws().networkLookup("zzdown").error, "service_down");
+    EXPECT_NEAR(pacer().backingOff(NetPacer::wiktionaryHost()), 300.0, 0.5);
+}
+
+TEST_F(ServiceAgainstMock, WordChainRemembersSettledVerdicts) {
+    dict_->program(entries("zorkly"), 200, nlohmann::json::array({{{"word", "zorkly"}}}));
+    EXPECT_EQ(ws().validateChainWordSync("qzxvb", true), WordService::ChainVerdict::notAWord);
+    EXPECT_EQ(ws().validateChainWordSync("zorkly", true), WordService::ChainVerdict::valid);
+    const std::size_t before = dict_->log().size();
+    EXPECT_EQ(before, 2u);
+    EXPECT_EQ(ws().validateChainWordSync("QZXVB", true), WordService::ChainVerdict::notAWord);
+    EXPECT_EQ(ws().validateChainWordSync("zorkly", true), WordService::ChainVerdict::valid);
+    EXPECT_EQ(dict_->log().size(), before);
+    EXPECT_TRUE(ws().checkConnectionSync());
+}
+
+} // namespace
