@@ -5,6 +5,7 @@
 #include "platform/ManualScreenReaderPresence.h"
 #include "platform/Notifications.h"
 #include "platform/SpeechRecorder.h"
+#include "platform/desktop/SpeechSetup.h"
 #include "speech/Speaker.h"
 
 #include <cstdio>
@@ -576,5 +577,33 @@ TEST(SpeechRecorderLog, AppendsOneLinePerUtteranceInOrder) {
                   {"channel", "system_voice"}, {"interrupt", true}, {"text", "Line one\nwith \"quotes\""}}));
     EXPECT_EQ(nlohmann::json::parse(second),
               (nlohmann::json{{"channel", "screen_reader"}, {"interrupt", false}, {"text", "Announced."}}));
+    std::filesystem::remove(path);
+}
+
+TEST(SpeechSetupRecord, TheSharedSpeakerWritesTheLogThatGuiTestsRead) {
+    const char* mode = std::getenv("TARVELO_SPEECH");
+    if (!mode || std::string(mode) != "record")
+        GTEST_SKIP() << "TARVELO_SPEECH is not record";
+    const auto path =
+        std::filesystem::temp_directory_path() / ("tarvelo-shared-log-" + std::to_string(getpid()));
+    std::filesystem::remove(path);
+    setenv("TARVELO_SPEECH_LOG", path.c_str(), 1);
+    SpeechSetup::install();
+    unsetenv("TARVELO_SPEECH_LOG");
+    ASSERT_TRUE(SpeechSetup::recorder());
+
+    Speaker::shared().answer("Welcome to Tarvelo.");
+    Speaker::shared().echo("q");
+    EXPECT_EQ(SpeechSetup::recorder()->texts(Channel::systemVoice).back(), "q");
+
+    std::ifstream in(path);
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["text"], "Welcome to Tarvelo.");
+    EXPECT_EQ(lines[1]["text"], "q");
+    EXPECT_EQ(lines[1]["channel"], "system_voice");
+    Speaker::shared().use(nullptr, nullptr, nullptr);
     std::filesystem::remove(path);
 }

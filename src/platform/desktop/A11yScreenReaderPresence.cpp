@@ -17,7 +17,8 @@ constexpr int timeoutMs = 500;
 } // namespace
 
 A11yScreenReaderPresence::A11yScreenReaderPresence(QObject* parent)
-    : QObject(parent) {
+    : QObject(parent)
+    , bus_(QDBusConnection::sessionBus()) {
     if (platform::ManualScreenReaderPresence::environmentOverride()) {
         fixed_ = true;
         running_ = platform::ManualScreenReaderPresence::fromEnvironment();
@@ -26,14 +27,19 @@ A11yScreenReaderPresence::A11yScreenReaderPresence(QObject* parent)
     readNow();
 }
 
+A11yScreenReaderPresence::A11yScreenReaderPresence(const QDBusConnection& bus, QObject* parent)
+    : QObject(parent)
+    , bus_(bus) {
+    readNow();
+}
+
 void A11yScreenReaderPresence::readNow() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!bus_.isConnected())
         return;
     QDBusMessage call =
         QDBusMessage::createMethodCall(service, path, propertiesInterface, QStringLiteral("Get"));
     call << statusInterface << enabledProperty;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
+    const QDBusMessage reply = bus_.call(call, QDBus::Block, timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return;
     running_ = reply.arguments().first().value<QDBusVariant>().variant().toBool();
@@ -46,11 +52,10 @@ void A11yScreenReaderPresence::watch(std::function<void()> changed) {
     }
     if (fixed_ || subscribed_)
         return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    if (!bus_.isConnected())
         return;
-    subscribed_ = bus.connect(service, path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
-                              SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+    subscribed_ = bus_.connect(service, path, propertiesInterface, QStringLiteral("PropertiesChanged"), this,
+                               SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
 }
 
 void A11yScreenReaderPresence::propertiesChanged(const QString& interface, const QVariantMap& changed,

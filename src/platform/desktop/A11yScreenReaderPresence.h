@@ -2,6 +2,7 @@
 
 #include "platform/ScreenReaderPresence.h"
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
@@ -15,7 +16,10 @@
 class A11yScreenReaderPresence : public QObject, public platform::ScreenReaderPresence {
     Q_OBJECT
 public:
+    // The session bus, unless TARVELO_SCREEN_READER fixes the answer.
     explicit A11yScreenReaderPresence(QObject* parent = nullptr);
+    // Another bus, whatever the environment says (tests run their own bus).
+    explicit A11yScreenReaderPresence(const QDBusConnection& bus, QObject* parent = nullptr);
 
     bool isRunning() override { return running_; }
     void watch(std::function<void()> changed) override;
@@ -27,6 +31,7 @@ private slots:
 private:
     void readNow();
 
+    QDBusConnection bus_;
     std::atomic<bool> running_{false};
     bool fixed_ = false;
     bool subscribed_ = false;
