@@ -78,7 +78,7 @@ public:
             why = "speech-dispatcher could not be started";
             return;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!fs::exists(socket)) {
             int status = 0;
             if (waitpid(pid_, &status, WNOHANG) == pid_) {

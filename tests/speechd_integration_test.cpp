@@ -44,7 +44,7 @@ protected:
     }
 
     // Runs the main loop until the condition holds or the time is up.
-    static bool runUntil(const std::function<bool()>& done, int ms = 20000) {
+    static bool runUntil(const std::function<bool()>& done, int ms = 60000) {
         QElapsedTimer timer;
         timer.start();
         while (!done() && timer.elapsed() < ms)
@@ -135,7 +135,7 @@ TEST(SpeechdUnavailable, ToldOnceAndNothingWaits) {
         EXPECT_LT(timer.elapsed(), 50) << "speaking must not wait for the server";
         QElapsedTimer wait;
         wait.start();
-        while (wait.elapsed() < 15000 && (told == 0 || voice.isSpeaking()))
+        while (wait.elapsed() < 60000 && (told == 0 || voice.isSpeaking()))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_EQ(told, 1);
         EXPECT_FALSE(voice.isSpeaking());

@@ -147,16 +147,16 @@ void SpeechdClient::run() {
 bool SpeechdClient::ensureConnected() {
     if (connection_)
         return true;
-    const double now = platform::uptime();
-    if (now - lastAttempt_ < retrySeconds)
+    if (platform::uptime() - lastAttempt_ < retrySeconds)
         return false;
-    lastAttempt_ = now;
 
     char* error = nullptr;
     SPDConnection* connection =
         spd_open2("tarvelo", connectionName_.c_str(), nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
     std::free(error);
     if (!connection) {
+        // Counted from the failure: starting the server may itself take seconds.
+        lastAttempt_ = platform::uptime();
         if (onUnavailable)
             onUnavailable();
         return false;
