@@ -6,6 +6,9 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME data_manifest_current
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make-manifest --check)
 add_test(NAME data_lint COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/lint-data)
+# Every game word must have an offline definition (tools/make-offline-dictionary regenerates them).
+add_test(NAME offline_dictionary_covers_game_words
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make-offline-dictionary --coverage)
 # The lint must still find the faults planted in the loader's fixture.
 add_test(NAME data_lint_finds_faults
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/lint-data
