@@ -164,3 +164,22 @@ TEST(SpeechdScales, RateAndPitchMapOntoTheServersRange) {
     EXPECT_EQ(SpeechdClient::pitchValue(1.5f), 100);
     EXPECT_EQ(SpeechdClient::pitchValue(2.0f), 100);
 }
+
+TEST_F(SpeechdIntegration, AServerThatGoesAwayIsSurvived) {
+    SpeechdVoice voice;
+    std::vector<Seen> seen;
+    voice.onEvent = [&](platform::SpeechEvent e) { seen.push_back({e, Dispatch::isMainThread()}); };
+    int told = 0;
+    voice.onUnavailable = [&] { ++told; };
+    platform::Utterance u;
+    u.text = "Still here.";
+    u.language = "en-US";
+    voice.speak(u);
+    ASSERT_TRUE(runUntil([&] { return has(seen, platform::SpeechEvent::end); }));
+
+    server.reset(); // stopped by its process id
+    for (int i = 0; i < 3; ++i)
+        voice.speak(u);
+    EXPECT_TRUE(runUntil([&] { return !voice.isSpeaking(); })) << "speaking never ended";
+    EXPECT_LE(told, 1);
+}

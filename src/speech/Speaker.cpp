@@ -42,9 +42,17 @@ bool endsWithAny(const std::string& text, std::string_view endings) {
 std::atomic<bool> Speaker::muted{false};
 
 Speaker& Speaker::shared() {
-    static Speaker speaker(platform::SpeechRecorder::fromEnvironment(), nullptr,
-                           std::make_shared<platform::ManualScreenReaderPresence>(
-                               platform::ManualScreenReaderPresence::fromEnvironment()));
+    // Until the desktop outputs are installed, speech is kept in memory (and
+    // logged when the run asks for recorded speech).
+    static Speaker speaker(
+        [] {
+            const char* mode = std::getenv("TARVELO_SPEECH");
+            return mode && std::string_view(mode) == "record" ? platform::SpeechRecorder::fromEnvironment()
+                                                              : std::make_shared<platform::SpeechRecorder>();
+        }(),
+        nullptr,
+        std::make_shared<platform::ManualScreenReaderPresence>(
+            platform::ManualScreenReaderPresence::fromEnvironment()));
     return speaker;
 }
 

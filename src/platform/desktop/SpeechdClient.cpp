@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <libspeechd.h>
 
@@ -118,6 +119,14 @@ bool SpeechdClient::connected() const {
 }
 
 void SpeechdClient::run() {
+    // A server that goes away must not end the program: writes to its socket
+    // then fail instead of raising SIGPIPE. Speech-dispatcher's own event
+    // thread, started from here, inherits this.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
     for (;;) {
         Request request;
         {
