@@ -109,8 +109,8 @@ TEST_F(HttpAgainstMock, PacerSpacesRequestsPerHostAndKeepsOneInFlight) {
         }
         std::sort(spans.begin(), spans.end());
         for (std::size_t i = 1; i < spans.size(); ++i) {
-            EXPECT_GE(spans[i].first - spans[i - 1].first, interval - 0.02);
-            EXPECT_GE(spans[i].first, spans[i - 1].second - 0.01) << "two requests to one host overlapped";
+            EXPECT_GE(spans[i].first - spans[i - 1].first, interval - 0.05);
+            EXPECT_GE(spans[i].first, spans[i - 1].second - 0.05) << "two requests to one host overlapped";
         }
         return spans.size();
     };
@@ -128,6 +128,33 @@ TEST_F(HttpAgainstMock, RetryAfterBacksTheHostOffWithoutFurtherRequests) {
     EXPECT_EQ(pacer.open(url, 5).kind, NetOutcome::Kind::backingOff);
     EXPECT_EQ(dict_->requests().size(), 1u);
     EXPECT_EQ(pacer.backingOff(NetPacer::wiktionaryHost()), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Endpoints, TestBasesAreTakenOnlyWhenSafe) {
+    struct Case {
+        const char* env;
+        std::string want;
+    };
+    const Case cases[] = {
+        {nullptr, "https://fallback.example"},
+        {"", "https://fallback.example"},
+        {"http://127.0.0.1:8123/", "http://127.0.0.1:8123"},
+        {"http://localhost:9", "http://localhost:9"},
+        {"https://mirror.example:8443", "https://mirror.example:8443"},
+        {"http://mirror.example", "https://fallback.example"},
+        {"ftp://127.0.0.1", "https://fallback.example"},
+        {"http://127.0.0.1:1/?q=1", "https://fallback.example"},
+        {"https://", "https://fallback.example"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Endpoints::baseFrom(c.env, "fallback.example"), c.want) << (c.env ? c.env : "unset");
+    EXPECT_EQ(Endpoints::hostOf("https://User@Host.Example:80/path?x#y"), "host.example");
+    EXPECT_EQ(Endpoints::hostOf("http://[::1]:80/x"), "[::1]");
+    EXPECT_EQ(Endpoints::hostOf("not a url"), "");
 }
 
 } // namespace

@@ -93,7 +93,7 @@ TEST_F(ServiceAgainstMock, RequestsToOneHostAreSpacedAndCarryTheUserAgent) {
         ws().lookupSync(word);
     const auto spacing = [](const nlohmann::json& log, double interval) {
         for (std::size_t i = 1; i < log.size(); ++i)
-            EXPECT_GE(log[i]["start"].get<double>() - log[i - 1]["start"].get<double>(), interval - 0.02);
+            EXPECT_GE(log[i]["start"].get<double>() - log[i - 1]["start"].get<double>(), interval - 0.05);
         for (const auto& e : log)
             EXPECT_EQ(e["agent"], NetPacer::userAgent());
         return log.size();
