@@ -56,11 +56,11 @@ public:
 
     void program(const std::string& path, int status, const nlohmann::json& body = "",
                  const nlohmann::json& headers = nlohmann::json::object(), double delay = 0, int times = 0) {
-        nlohmann::json spec{
+        nlohmann::json request{
             {"path", path}, {"status", status}, {"body", body}, {"headers", headers}, {"delay", delay}};
         if (times > 0)
-            spec["times"] = times;
-        post("/__program", spec.dump());
+            request["times"] = times;
+        post("/__program", request.dump());
     }
     void reset() { post("/__reset", "{}"); }
     nlohmann::json log() const {

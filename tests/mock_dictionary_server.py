@@ -64,9 +64,9 @@ class Handler(BaseHTTPRequestHandler):
             self.send(200, b"{}")
             return True
         if self.path == "/__program" and self.command == "POST":
-            spec = json.loads(self.read_body() or b"{}")
+            wanted = json.loads(self.read_body() or b"{}")
             with LOCK:
-                PROGRAMS[spec["path"]] = spec
+                PROGRAMS[wanted["path"]] = wanted
             self.send(200, b"{}")
             return True
         return False
