@@ -2,10 +2,9 @@
 #include "app/KeyMap.h"
 #include "data/WordData.h"
 #include "selftest/SelfTest.h"
+#include "ui/DemoStack.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 #include <algorithm>
 #include <iostream>
 #include <string>
@@ -47,12 +46,5 @@ int main(int argc, char** argv) {
         return notAvailable("--verify-manifest");
 
     QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Tarvelo");
-    auto* label = new QLabel("Tarvelo");
-    label->setAccessibleName("Tarvelo");
-    window.setCentralWidget(label);
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    return DemoStack::run();
 }

@@ -10,6 +10,7 @@ void run(SelfTester& t) {
     progress(t);
     keyMap(t);
     sounds(t);
+    theme(t);
     wordService(t);
 }
 

@@ -1,0 +1,227 @@
+#include "ui/Accessibility.h"
+
+#include "ui/ListTable.h"
+#include "ui/MainWindow.h"
+#include "ui/StatusLine.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPointer>
+#include <QScrollBar>
+#include <map>
+
+namespace Accessibility {
+
+namespace {
+
+constexpr const char* hiddenProperty = "tvHiddenFromAccessibility";
+
+class ListTableInterface;
+
+// One row of the list table; it has no object of its own.
+class RowInterface : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    RowInterface(ListTable* table, int row)
+        : table_(table)
+        , row_(row) {}
+
+    bool isValid() const override { return table_ && row_ < table_->rows()->rowCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return table_ ? table_->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override {
+        return QAccessible::queryAccessibleInterface(table_.data());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+    QString text(QAccessible::Text t) const override {
+        if (!isValid())
+            return {};
+        const QModelIndex i = table_->rows()->index(row_);
+        switch (t) {
+        case QAccessible::Name:
+            return i.data(Qt::DisplayRole).toString();
+        case QAccessible::Description:
+        case QAccessible::Help:
+            return i.data(Qt::AccessibleDescriptionRole).toString();
+        default:
+            return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+
+    QRect rect() const override {
+        if (!isValid())
+            return {};
+        const QRect r = table_->visualRect(table_->rows()->index(row_));
+        return QRect(table_->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.selectable = true;
+        s.focusable = true;
+        const bool current = table_->selectedRow() == row_;
+        s.selected = current;
+        s.focused = current && table_->hasFocus();
+        const QRect r = table_->visualRect(table_->rows()->index(row_));
+        s.offscreen = !table_->viewport()->rect().intersects(r);
+        return s;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
+    void doAction(const QString& name) override {
+        if (!isValid() || !table_->owner)
+            return;
+        if (name == pressAction())
+            table_->owner->pressRow(row_);
+        else if (name == setFocusAction())
+            table_->moveTo(row_);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+    int row() const { return row_; }
+
+private:
+    QPointer<ListTable> table_;
+    int row_;
+};
+
+// The list table: a list whose children are its rows.
+class ListTableInterface : public QAccessibleWidget {
+public:
+    explicit ListTableInterface(ListTable* table)
+        : QAccessibleWidget(table, QAccessible::List) {}
+    ~ListTableInterface() override { forget(); }
+
+    ListTable* table() const { return static_cast<ListTable*>(widget()); }
+
+    int childCount() const override { return table()->rows()->rowCount(); }
+
+    QAccessibleInterface* child(int index) const override {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        auto it = ids_.find(index);
+        if (it != ids_.end())
+            if (auto* iface = QAccessible::accessibleInterface(it->second))
+                return iface;
+        auto* row = new RowInterface(table(), index);
+        ids_[index] = QAccessible::registerAccessibleInterface(row);
+        return row;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        for (const auto& [index, id] : ids_)
+            if (QAccessible::accessibleInterface(id) == child)
+                return index;
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint local = table()->viewport()->mapFromGlobal(QPoint(x, y));
+        const QModelIndex i = table()->indexAt(local);
+        return i.isValid() ? child(i.row()) : nullptr;
+    }
+
+    QAccessibleInterface* focusChild() const override {
+        const auto row = table()->selectedRow();
+        return row >= 0 ? child(static_cast<int>(row)) : nullptr;
+    }
+
+    void forget() {
+        for (const auto& [index, id] : ids_)
+            QAccessible::deleteAccessibleInterface(id);
+        ids_.clear();
+    }
+
+private:
+    mutable std::map<int, QAccessible::Id> ids_;
+};
+
+// The status line: a status bar named "Status" whose value is the last text spoken.
+class StatusInterface : public QAccessibleWidget {
+public:
+    explicit StatusInterface(QWidget* w)
+        : QAccessibleWidget(w, QAccessible::StatusBar) {}
+
+    QString text(QAccessible::Text t) const override {
+        const auto* label = static_cast<const StatusLine*>(widget());
+        switch (t) {
+        case QAccessible::Name:
+            return QStringLiteral("Status");
+        case QAccessible::Value:
+        case QAccessible::Description:
+            return label->text();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+};
+
+// A decoration: present on the bus only as something not showing.
+class HiddenInterface : public QAccessibleWidget {
+public:
+    explicit HiddenInterface(QWidget* w)
+        : QAccessibleWidget(w, QAccessible::NoRole) {}
+    QString text(QAccessible::Text) const override { return {}; }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.invisible = true;
+        s.offscreen = true;
+        return s;
+    }
+};
+
+QAccessibleInterface* factory(const QString& key, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return nullptr;
+    if (widget->property(hiddenProperty).toBool())
+        return new HiddenInterface(widget);
+    if (key == QLatin1String("ListTable"))
+        return new ListTableInterface(static_cast<ListTable*>(widget));
+    if (key == QLatin1String("StatusLine"))
+        return new StatusInterface(widget);
+    return nullptr;
+}
+
+} // namespace
+
+void install() {
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    (void)installed;
+}
+
+void hide(QWidget* widget) {
+    install();
+    widget->setProperty(hiddenProperty, true);
+}
+
+bool isHidden(const QWidget* widget) {
+    return widget && widget->property(hiddenProperty).toBool();
+}
+
+void rowsReset(ListTable* table) {
+    if (auto* iface = dynamic_cast<ListTableInterface*>(QAccessible::queryAccessibleInterface(table)))
+        iface->forget();
+}
+
+} // namespace Accessibility

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ui/Theme.h"
+
+#include <QWidget>
+#include <string>
+#include <vector>
+
+class QTimer;
+
+// The window's backdrop: the scheme's background colour and, while moving
+// decoration is allowed, 28 faint capital letters drifting slowly upward.
+// It is the container the window's column is laid out on, so it lies behind
+// everything; it paints and never exposes anything to assistive technology.
+class BackgroundView : public QWidget {
+    Q_OBJECT
+public:
+    struct Letter {
+        std::string ch;
+        double x = 0;
+        double y = 0;
+        double size = 0;
+        double alpha = 0;
+        double vx = 0;
+        double vy = 0;
+    };
+
+    explicit BackgroundView(QWidget* parent = nullptr);
+
+    const Palette& palette() const { return palette_; }
+    void setPalette(const Palette& palette);
+    bool animating() const { return animating_; }
+    void setAnimating(bool on);
+
+    std::vector<Letter> letters;
+    bool timerRunning() const;
+
+    void start();
+    void stop();
+    void tick();
+    // Steps the letters by dt seconds (tick() measures dt itself).
+    void step(double dt);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double uniform(double low, double high);
+
+    Palette palette_;
+    bool animating_ = false;
+    QTimer* timer_ = nullptr;
+    double last_ = 0;
+};

@@ -1,0 +1,255 @@
+#include "ui/ListTable.h"
+
+#include "platform/Dispatch.h"
+#include "ui/Accessibility.h"
+#include "ui/Graphemes.h"
+#include "ui/KeyPress.h"
+#include "ui/ListCell.h"
+#include "ui/MainWindow.h"
+#include "ui/Screen.h"
+#include "ui/TableModel.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace platform;
+
+// --- The rows ------------------------------------------------------------------
+
+TableModel* ListTableRows::model() const {
+    return owner ? owner->model() : nullptr;
+}
+
+int ListTableRows::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid())
+        return 0;
+    const TableModel* m = model();
+    return m ? static_cast<int>(std::max<std::int64_t>(0, m->rowCount())) : 0;
+}
+
+QVariant ListTableRows::data(const QModelIndex& index, int role) const {
+    const TableModel* m = model();
+    if (!index.isValid() || !m)
+        return {};
+    const std::int64_t row = index.row();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return QString::fromStdString(m->rowText(row));
+    case ListCell::GapRole:
+        return m->rowGap(row);
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        if (auto hint = m->rowHint(row))
+            return QString::fromStdString(*hint);
+        return {};
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ListTableRows::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void ListTableRows::reload() {
+    beginResetModel();
+    endResetModel();
+}
+
+void ListTableRows::reloadRow(int row) {
+    if (row < 0 || row >= rowCount())
+        return;
+    const QModelIndex i = index(row);
+    emit dataChanged(i, i);
+}
+
+// --- The table -----------------------------------------------------------------
+
+ListTable::ListTable(QWidget* parent)
+    : QListView(parent)
+    , rows_(new ListTableRows(this)) {
+    Accessibility::install();
+    setModel(rows_);
+    setItemDelegate(new ListCell(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(false);
+    setWordWrap(true);
+    setResizeMode(QListView::Adjust);
+    setLayoutMode(QListView::SinglePass);
+    setSpacing(0);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideNone);
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setAccessibleName(QStringLiteral("Menu"));
+    setFocusPolicy(Qt::StrongFocus);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (owner)
+            owner->tableSelectionDidChange();
+    });
+}
+
+std::int64_t ListTable::selectedRow() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void ListTable::select(std::int64_t row, bool scroll) {
+    const QModelIndex i = rows_->index(static_cast<int>(row));
+    selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+    if (scroll)
+        scrollTo(i);
+}
+
+void ListTable::selectQuietly(std::int64_t row, bool scroll) {
+    if (row < 0 || row >= rows_->rowCount())
+        return;
+    const bool was = userMoved;
+    userMoved = false;
+    select(row, scroll);
+    userMoved = was;
+}
+
+void ListTable::asUserMove(const std::function<void()>& work) {
+    userMoved = true;
+    work();
+    userMoved = false;
+}
+
+void ListTable::moveTo(std::int64_t row) {
+    if (row < 0 || row >= rows_->rowCount())
+        return;
+    asUserMove([&] { select(row, true); });
+}
+
+void ListTable::cancelOperation() {
+    if (!owner)
+        return;
+    if (Screen* top = owner->top())
+        top->cancel();
+}
+
+void ListTable::remeasure() {
+    scheduleDelayedItemsLayout();
+}
+
+void ListTable::reset() {
+    QListView::reset();
+    Accessibility::rowsReset(this);
+}
+
+void ListTable::keyPressEvent(QKeyEvent* event) {
+    const KeyPress press = KeyPress::from(*event);
+    TableModel* model = owner ? owner->model() : nullptr;
+    if (std::getenv("TV_DEBUG_KEYS")) {
+        std::fprintf(stderr, "ListTable keyDown %u %s model=%s\n", static_cast<unsigned>(press.keyCode()),
+                     press.event.charactersIgnoringModifiers.c_str(), model ? "true" : "false");
+    }
+    const auto inherited = [&] {
+        const bool cancelKey = (press.isEscape() && press.plain()) ||
+                               (press.mods() == ModifierFlags::command && press.base() == ".");
+        asUserMove([&] {
+            if (cancelKey)
+                cancelOperation();
+            else
+                QListView::keyPressEvent(event);
+        });
+    };
+    if (!owner || !model) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    if (press.mods() & (ModifierFlags::control | ModifierFlags::option | ModifierFlags::command)) {
+        inherited();
+        return;
+    }
+    switch (press.keyCode()) {
+    case KeyCode::returnKey:
+    case KeyCode::space:
+    case KeyCode::keypadEnter:
+        model->activate(selectedRow());
+        return;
+    case KeyCode::left:
+    case KeyCode::right:
+        if (model->adjust(selectedRow(), press.keyCode() == KeyCode::left ? -1 : 1))
+            return;
+        break;
+    case KeyCode::home:
+        if (rows_->rowCount() >= 1)
+            asUserMove([&] { select(0, true); });
+        return;
+    case KeyCode::end:
+        if (const std::int64_t r = model->rowCount() - 1; r >= 0 && r < rows_->rowCount())
+            asUserMove([&] { select(r, true); });
+        return;
+    default:
+        break;
+    }
+
+    const std::string& chars = press.event.charactersIgnoringModifiers;
+    if (Graphemes::split(chars).size() == 1) {
+        if (model->hotkey(chars))
+            return;
+        if (chars.size() == 1 && chars[0] >= '1' && chars[0] <= '9') {
+            const int d = chars[0] - '0';
+            if (model->rowCount() < d)
+                return;
+            if (rows_->rowCount() >= d)
+                asUserMove([&] { select(d - 1, true); });
+            // The choice follows a moment later, so the row is heard before it opens.
+            std::weak_ptr<Screen> screen;
+            if (!owner->stack.empty())
+                screen = owner->stack.back();
+            Dispatch::after(0.2, [screen, d] {
+                if (auto s = screen.lock())
+                    if (auto* m = dynamic_cast<TableModel*>(s.get()))
+                        m->activate(d - 1);
+            });
+            return;
+        }
+    }
+    inherited();
+}
+
+void ListTable::mousePressEvent(QMouseEvent* event) {
+    asUserMove([&] { QListView::mousePressEvent(event); });
+}
+
+void ListTable::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex i = indexAt(event->position().toPoint());
+    if (owner)
+        owner->tableDoubleClicked(i.isValid() ? i.row() : -1);
+}
+
+void ListTable::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    QPointer<MainWindow> window = owner;
+    Dispatch::toMain([window] {
+        if (window)
+            window->updateFocusRing();
+    });
+}
+
+void ListTable::focusOutEvent(QFocusEvent* event) {
+    QListView::focusOutEvent(event);
+    QPointer<MainWindow> window = owner;
+    Dispatch::toMain([window] {
+        if (window)
+            window->updateFocusRing();
+    });
+}
+
+void ListTable::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    if (owner)
+        owner->updateMore();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+
+class MainWindow;
+class TableModel;
+
+// The Qt model of the list table: it holds no rows, it reads them from the
+// window's top screen each time it is asked.
+class ListTableRows : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit ListTableRows(QObject* parent = nullptr)
+        : QAbstractListModel(parent) {}
+
+    QPointer<MainWindow> owner;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    void reload();
+    void reloadRow(int row);
+
+private:
+    TableModel* model() const;
+};
+
+// The one list of menus, choosers and reading screens. Arrow keys walk the
+// rows, Return, Space or Enter choose, Left and Right adjust, Home and End
+// jump, letters run hot keys or jump by type-select, the digits 1 to 9 pick a
+// row and choose it a moment later. Only what the user does is spoken.
+class ListTable : public QListView {
+    Q_OBJECT
+public:
+    explicit ListTable(QWidget* parent = nullptr);
+
+    QPointer<MainWindow> owner;
+    // True only while the table handles something the user did.
+    bool userMoved = false;
+
+    ListTableRows* rows() const { return rows_; }
+    std::int64_t selectedRow() const;
+    // Selects and scrolls to a row as if the user had moved there.
+    void moveTo(std::int64_t row);
+    // Selects a row without counting it as the user's move.
+    void selectQuietly(std::int64_t row, bool scroll);
+    void cancelOperation();
+    // Measures the rows again after their text or the font changed.
+    void remeasure();
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void reset() override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void asUserMove(const std::function<void()>& work);
+    void select(std::int64_t row, bool scroll);
+
+    ListTableRows* rows_;
+};

@@ -1,0 +1,549 @@
+#include "ui/MainWindow.h"
+
+#include "data/C.h"
+#include "data/Settings.h"
+#include "platform/Dispatch.h"
+#include "speech/Audio.h"
+#include "speech/Speaker.h"
+#include "ui/Accessibility.h"
+#include "ui/BackgroundView.h"
+#include "ui/ClosureButton.h"
+#include "ui/FlippedView.h"
+#include "ui/ListCell.h"
+#include "ui/ListScreen.h"
+#include "ui/ListTable.h"
+#include "ui/Screen.h"
+#include "ui/ScreenHost.h"
+#include "ui/StatusLine.h"
+#include "ui/TableModel.h"
+#include "ui/Theme.h"
+#include "ui/ThemedLabel.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+const QString frameKey = QStringLiteral("TarveloMain/geometry");
+} // namespace
+
+// The frame around the list table; it draws the focus ring while the table has focus.
+class RingFrame : public QWidget {
+public:
+    explicit RingFrame(QWidget* inner, QWidget* parent = nullptr)
+        : QWidget(parent) {
+        auto* box = new QVBoxLayout(this);
+        // Room for the ring, always kept, so the rows do not move when focus does.
+        box->setContentsMargins(3, 3, 3, 3);
+        box->addWidget(inner);
+    }
+
+    int ringWidth = 0;
+    QColor ringColor;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (ringWidth <= 0)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(ringColor);
+        pen.setWidthF(ringWidth);
+        painter.setPen(pen);
+        const qreal half = ringWidth / 2.0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 4, 4);
+    }
+};
+
+MainWindow::MainWindow() {
+    Accessibility::install();
+
+    background = new BackgroundView;
+    titleLabel = new ThemedLabel(ThemedLabel::Role::title);
+    detailLabel = new ThemedLabel(ThemedLabel::Role::dim);
+    footerLabel = new ThemedLabel(ThemedLabel::Role::footer);
+    statusLabel = new StatusLine;
+    moreLabel = new ThemedLabel(ThemedLabel::Role::footer);
+    Accessibility::hide(moreLabel);
+    moreLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    moreLabel->setWordWrap(false);
+
+    table = new ListTable;
+    table->owner = this;
+    table->rows()->owner = this;
+    tableScroll = new RingFrame(table);
+
+    bodyDocument = new FlippedView;
+    bodyDocument->setAutoFillBackground(false);
+    bodyScroll = new QScrollArea;
+    bodyScroll->setWidget(bodyDocument);
+    bodyScroll->setWidgetResizable(true);
+    bodyScroll->setFrameShape(QFrame::NoFrame);
+    bodyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bodyScroll->setAutoFillBackground(false);
+    bodyScroll->viewport()->setAutoFillBackground(false);
+    bodyScroll->setFocusPolicy(Qt::StrongFocus);
+    emptyBody_ = new QWidget(this);
+    emptyBody_->hide();
+
+    bodyHost = new QWidget;
+    bodyStack_ = new QStackedLayout(bodyHost);
+    bodyStack_->setContentsMargins(0, 0, 0, 0);
+    bodyStack_->addWidget(tableScroll);
+    bodyStack_->addWidget(bodyScroll);
+    bodyHost->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    bodyHost->setMinimumHeight(40);
+
+    buttonBar = new QWidget;
+    buttonRow_ = new QHBoxLayout(buttonBar);
+    buttonRow_->setContentsMargins(0, 0, 0, 0);
+    buttonRow_->setSpacing(12);
+
+    // The column, with the gaps between its parts.
+    auto* column = new QVBoxLayout(background);
+    column->setContentsMargins(30, 16, 30, 10);
+    column->setSpacing(0);
+    column->addWidget(titleLabel);
+    column->addSpacing(6);
+    column->addWidget(detailLabel);
+    column->addSpacing(12);
+    column->addWidget(bodyHost, 1);
+    column->addSpacing(2);
+    column->addWidget(moreLabel);
+    column->addSpacing(6);
+    column->addWidget(buttonBar);
+    column->addSpacing(10);
+    column->addWidget(footerLabel);
+    column->addSpacing(4);
+    column->addWidget(statusLabel);
+    setCentralWidget(background);
+
+    setWindowTitle(QString::fromUtf8(C::appName.data(), static_cast<qsizetype>(C::appName.size())));
+    setMinimumSize(640, 480);
+    resize(900, 680);
+    restoreFrame();
+
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, &MainWindow::updateMore);
+    connect(table->verticalScrollBar(), &QScrollBar::rangeChanged, this, &MainWindow::updateMore);
+
+    returnKey_ = new QShortcut(QKeySequence(Qt::Key_Return), this);
+    enterKey_ = new QShortcut(QKeySequence(Qt::Key_Enter), this);
+    for (QShortcut* key : {returnKey_, enterKey_}) {
+        key->setEnabled(false);
+        connect(key, &QShortcut::activated, this, [this] {
+            if (defaultButton_)
+                defaultButton_->click();
+        });
+    }
+
+    QPointer<MainWindow> self(this);
+    Speaker::shared().status = [self](const std::string& text) {
+        if (self)
+            self->statusLabel->setStatus(QString::fromStdString(text));
+    };
+    speechModeObserver_ =
+        Notifications::Observer(tvSpeechModeChanged, [self](const Notifications::Notification&) {
+            auto rebuild = [self] {
+                if (!self || self->stack.empty())
+                    return;
+                if (auto* list = dynamic_cast<ListScreen*>(self->stack.back().get()))
+                    list->rebuild();
+            };
+            if (Dispatch::isMainThread())
+                rebuild();
+            else
+                Dispatch::toMain(rebuild);
+        });
+
+    applyTheme();
+    fitToScreen();
+}
+
+MainWindow::~MainWindow() {
+    // The screens go first, while the widgets their bodies sit in still exist.
+    auto screens = std::move(stack);
+    stack.clear();
+    screens.clear();
+}
+
+Screen* MainWindow::top() const {
+    return stack.empty() ? nullptr : stack.back().get();
+}
+
+TableModel* MainWindow::model() const {
+    return dynamic_cast<TableModel*>(top());
+}
+
+// --- The stack -----------------------------------------------------------------
+
+void MainWindow::closeScreen(Screen& screen) {
+    screen.willDisappear();
+    screen.didClose();
+    // A screen off the stack no longer acts on this window.
+    screen.window = nullptr;
+}
+
+void MainWindow::push(std::shared_ptr<Screen> screen) {
+    if (!screen)
+        return;
+    if (Screen* current = top())
+        current->willDisappear();
+    screen->window = this;
+    stack.push_back(screen);
+    showScreen(*screen);
+}
+
+void MainWindow::pop() {
+    if (stack.size() < 2)
+        return;
+    auto leaving = stack.back();
+    stack.pop_back();
+    closeScreen(*leaving);
+    auto shown = stack.back();
+    showScreen(*shown);
+    ScreenHost::current().backAtMenu();
+}
+
+void MainWindow::popToRoot() {
+    std::vector<std::shared_ptr<Screen>> leaving;
+    while (stack.size() >= 2) {
+        leaving.push_back(stack.back());
+        stack.pop_back();
+        closeScreen(*leaving.back());
+    }
+    if (!stack.empty()) {
+        auto root = stack.back();
+        showScreen(*root);
+    }
+    ScreenHost::current().backAtMenu();
+}
+
+void MainWindow::replaceTop(std::shared_ptr<Screen> screen) {
+    std::shared_ptr<Screen> leaving;
+    if (!stack.empty()) {
+        leaving = stack.back();
+        stack.pop_back();
+        closeScreen(*leaving);
+    }
+    push(std::move(screen));
+}
+
+void MainWindow::setRoot(std::shared_ptr<Screen> screen) {
+    auto leaving = std::move(stack);
+    stack.clear();
+    for (auto it = leaving.rbegin(); it != leaving.rend(); ++it)
+        closeScreen(**it);
+    push(std::move(screen));
+}
+
+// --- Showing a screen ----------------------------------------------------------
+
+void MainWindow::showScreen(Screen& screen) {
+    auto keep = screen.weak_from_this().lock();
+    const QString title = QString::fromStdString(screen.title);
+    setWindowTitle(title);
+    titleLabel->setText(title);
+    setDetail(screen.detail);
+    footerLabel->setText(QString::fromStdString(unbreakableHints(screen.footer)));
+
+    if (screen.usesTable()) {
+        bodyStack_->setCurrentWidget(tableScroll);
+        currentBody = tableScroll;
+    } else {
+        QWidget* body = screen.body();
+        bodyDocument->setBody(body ? body : emptyBody_);
+        bodyStack_->setCurrentWidget(bodyScroll);
+        bodyScroll->verticalScrollBar()->setValue(0);
+        currentBody = bodyScroll;
+    }
+
+    layoutButtons(screen);
+    applyTheme();
+    ScreenHost::current().playMusic(screen);
+
+    if (screen.usesTable()) {
+        reloadTable();
+        makeFirstResponder(table);
+    } else {
+        QWidget* focus = screen.firstResponder();
+        makeFirstResponder(focus ? focus : bodyScroll);
+    }
+    updateFocusRing();
+    updateMore();
+    updateFocusRing();
+    screen.didAppear();
+}
+
+void MainWindow::layoutButtons(Screen& screen) {
+    while (QLayoutItem* item = buttonRow_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            // The button may be the one whose click is being handled right now.
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    defaultButton_ = nullptr;
+    const auto pairs = screen.buttons();
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        auto* button = new ClosureButton(pairs[i].title, pairs[i].action);
+        button->setAutoDefault(false);
+        buttonRow_->addWidget(button);
+        if (i == 0 && !screen.usesTable())
+            defaultButton_ = button;
+    }
+    buttonRow_->addStretch(1);
+    // The table answers Return itself on list screens.
+    returnKey_->setEnabled(defaultButton_ != nullptr);
+    enterKey_->setEnabled(defaultButton_ != nullptr);
+    buttonBar->setVisible(!pairs.empty());
+}
+
+std::vector<QPushButton*> MainWindow::buttons() const {
+    std::vector<QPushButton*> out;
+    for (int i = 0; i < buttonRow_->count(); ++i)
+        if (auto* b = qobject_cast<QPushButton*>(buttonRow_->itemAt(i)->widget()))
+            out.push_back(b);
+    return out;
+}
+
+void MainWindow::setDetail(const std::optional<std::string>& detail) {
+    const QString text = detail ? QString::fromStdString(*detail) : QString();
+    detailLabel->setText(text);
+    detailLabel->setVisible(!text.isEmpty());
+}
+
+std::string MainWindow::unbreakableHints(const std::string& footer) {
+    static const std::string separator = "   ";
+    static const std::string noBreakSpace = "\u00a0";
+    std::string out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t at = footer.find(separator, start);
+        const std::string piece =
+            footer.substr(start, at == std::string::npos ? std::string::npos : at - start);
+        for (char c : piece) {
+            if (c == ' ')
+                out += noBreakSpace;
+            else
+                out += c;
+        }
+        if (at == std::string::npos)
+            break;
+        out += separator;
+        start = at + separator.size();
+    }
+    return out;
+}
+
+// --- Theme ---------------------------------------------------------------------
+
+void MainWindow::applyTheme() {
+    const Palette p = Theme::current();
+    QPalette pal = palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Window, p.bg);
+        pal.setColor(group, QPalette::WindowText, p.text);
+        pal.setColor(group, QPalette::Base, p.input);
+        pal.setColor(group, QPalette::AlternateBase, p.input);
+        pal.setColor(group, QPalette::Text, p.text);
+        pal.setColor(group, QPalette::Button, p.input);
+        pal.setColor(group, QPalette::ButtonText, p.text);
+        pal.setColor(group, QPalette::Highlight, p.highlight);
+        pal.setColor(group, QPalette::HighlightedText, p.bg);
+        pal.setColor(group, QPalette::ToolTipBase, p.input);
+        pal.setColor(group, QPalette::ToolTipText, p.text);
+        pal.setColor(group, QPalette::PlaceholderText, p.dim);
+        pal.setColor(group, QPalette::Light, p.dim);
+        pal.setColor(group, QPalette::Mid, p.dim);
+        pal.setColor(group, QPalette::Dark, p.bg);
+    }
+    setPalette(pal);
+
+    background->setPalette(p);
+    background->setAnimating(Theme::animationsOn());
+
+    for (ThemedLabel* label :
+         {titleLabel, detailLabel, footerLabel, static_cast<ThemedLabel*>(statusLabel), moreLabel})
+        label->restyle();
+    const std::string& size = Theme::settings().fontSize;
+    if (size == "large" || size == "extra-large")
+        titleLabel->setFont(Theme::serifBold(Theme::size().body));
+    for (QPushButton* b : buttons())
+        if (auto* button = qobject_cast<ClosureButton*>(b))
+            button->restyle();
+
+    updateFocusRing();
+
+    reloadingTable = true;
+    table->rows()->reload();
+    if (TableModel* m = model(); m && m->rowCount() >= 1)
+        table->selectQuietly(std::clamp<std::int64_t>(m->selectedRow(), 0, m->rowCount() - 1), false);
+    reloadingTable = false;
+
+    // A copy: a screen's theme hook may not change the stack under us.
+    const auto screens = stack;
+    for (const auto& s : screens)
+        s->applyTheme();
+}
+
+void MainWindow::fitToScreen() {
+    QScreen* reference = screen();
+    if (!reference)
+        reference = QGuiApplication::primaryScreen();
+    if (!reference)
+        return;
+    const QRect visible = reference->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int width = std::min(frame.width(), visible.width());
+    const int height = std::min(frame.height(), visible.height());
+    const int x = std::max(visible.left(), std::min(frame.x(), visible.left() + visible.width() - width));
+    const int y = std::max(visible.top(), std::min(frame.y(), visible.top() + visible.height() - height));
+    const QRect fitted(x, y, width, height);
+    if (fitted == frame)
+        return;
+    // The frame includes the title bar; resize() takes the inside.
+    const QSize decoration = frame.size() - geometry().size();
+    resize(fitted.size() - decoration);
+    move(fitted.topLeft());
+}
+
+void MainWindow::restoreFrame() {
+    QSettings settings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
+    const QByteArray saved = settings.value(frameKey).toByteArray();
+    if (!saved.isEmpty() && restoreGeometry(saved))
+        return;
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        const QRect visible = s->availableGeometry();
+        move(visible.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void MainWindow::saveFrame() {
+    QSettings settings(QStringLiteral("Tarvelo"), QStringLiteral("Tarvelo"));
+    settings.setValue(frameKey, saveGeometry());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    saveFrame();
+    QMainWindow::closeEvent(event);
+}
+
+// --- The list ------------------------------------------------------------------
+
+void MainWindow::updateMore() {
+    QString text;
+    Screen* s = top();
+    const int rows = table->rows()->rowCount();
+    if (s && s->usesTable() && rows >= 1) {
+        // Rows cut by the edge are not drawn (see ListCell), so they count as out of view.
+        const QRect visible = table->viewport()->rect();
+        auto shown = [&](const QModelIndex& i) {
+            const QRect r = table->visualRect(i).adjusted(0, 0, 0, -ListCell::rowSpacing);
+            return visible.contains(r) || r.height() > visible.height();
+        };
+        QModelIndex first = table->indexAt(QPoint(1, visible.top()));
+        QModelIndex last = table->indexAt(QPoint(1, visible.bottom()));
+        if (first.isValid() && !shown(first) && first.row() + 1 < rows)
+            first = table->rows()->index(first.row() + 1);
+        if (last.isValid() && !shown(last) && last.row() > 0)
+            last = table->rows()->index(last.row() - 1);
+        const int above = first.isValid() ? first.row() : 0;
+        const int below = last.isValid() ? rows - (last.row() + 1) : 0;
+        QStringList parts;
+        if (above >= 1)
+            parts << QStringLiteral("%1 more above").arg(above);
+        if (below >= 1)
+            parts << QStringLiteral("%1 more below").arg(below);
+        text = parts.join(QStringLiteral(", "));
+    }
+    moreLabel->setText(text);
+}
+
+void MainWindow::reloadTable() {
+    reloadingTable = true;
+    table->rows()->reload();
+    if (TableModel* m = model(); m && m->rowCount() >= 1) {
+        const std::int64_t row = std::min(std::max<std::int64_t>(m->selectedRow(), 0), m->rowCount() - 1);
+        table->selectQuietly(row, true);
+        table->setAccessibleName(QString::fromStdString(top()->title));
+        QPointer<MainWindow> self(this);
+        Dispatch::toMain([self] {
+            if (self)
+                self->updateMore();
+        });
+    }
+    reloadingTable = false;
+}
+
+void MainWindow::reloadTableRow(std::int64_t row) {
+    if (row < 0 || row >= table->rows()->rowCount())
+        return;
+    table->rows()->reloadRow(static_cast<int>(row));
+    table->remeasure();
+}
+
+bool MainWindow::makeFirstResponder(QWidget* view) {
+    if (!view)
+        return false;
+    view->setFocus(Qt::OtherFocusReason);
+    updateFocusRing();
+    return true;
+}
+
+void MainWindow::updateFocusRing() {
+    const bool focused = focusWidget() == table;
+    tableScroll->ringWidth = focused ? 3 : 0;
+    tableScroll->ringColor = Theme::current().highlight;
+    tableScroll->update();
+    table->viewport()->update();
+}
+
+void MainWindow::cancelOperation() {
+    if (Screen* s = top())
+        s->cancel();
+}
+
+void MainWindow::tableSelectionDidChange() {
+    if (reloadingTable)
+        return;
+    TableModel* m = model();
+    if (!m)
+        return;
+    const std::int64_t row = table->selectedRow();
+    if (row < 0 || row == m->selectedRow())
+        return;
+    m->setSelectedRow(row);
+    if (table->userMoved) {
+        Audio::shared().play("menu_move");
+        Speaker::shared().focus(m->focusText(row), true);
+    }
+}
+
+void MainWindow::tableDoubleClicked(std::int64_t row) {
+    if (row < 0)
+        return;
+    if (TableModel* m = model())
+        m->activate(row);
+}
+
+void MainWindow::pressRow(std::int64_t row) {
+    TableModel* m = model();
+    if (!m || row < 0 || row >= m->rowCount())
+        return;
+    if (row < table->rows()->rowCount())
+        table->moveTo(row);
+    if (TableModel* now = model()) {
+        now->setSelectedRow(row);
+        now->activate(row);
+    }
+}

@@ -1,0 +1,70 @@
+#include "ui/ThemedLabel.h"
+
+#include "ui/Theme.h"
+
+ThemedLabel::ThemedLabel(Role role, const QString& text, QWidget* parent)
+    : QLabel(parent)
+    , role_(role) {
+    // Texts come from word lists, user names and journal titles: never markup.
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setText(text);
+    restyle();
+}
+
+void ThemedLabel::setRole(Role role) {
+    role_ = role;
+    restyle();
+}
+
+QFont ThemedLabel::fontFor(Role role) {
+    const TextSizes s = Theme::size();
+    switch (role) {
+    case Role::title:
+        return Theme::titleFont();
+    case Role::body:
+        return Theme::bodyFont();
+    case Role::bold:
+        return Theme::boldBodyFont();
+    case Role::dim:
+        return Theme::bodyFont();
+    case Role::footer:
+        return Theme::systemFont(s.footer);
+    case Role::puzzle:
+        return Theme::systemFont(s.header, true);
+    case Role::error:
+    case Role::accent:
+        return Theme::boldBodyFont();
+    }
+    return Theme::bodyFont();
+}
+
+QColor ThemedLabel::colorFor(Role role) {
+    const Palette p = Theme::current();
+    switch (role) {
+    case Role::title:
+        return p.title;
+    case Role::body:
+    case Role::bold:
+        return p.text;
+    case Role::dim:
+    case Role::footer:
+        return p.dim;
+    case Role::puzzle:
+    case Role::accent:
+        return p.accent;
+    case Role::error:
+        return p.error;
+    }
+    return p.text;
+}
+
+void ThemedLabel::restyle() {
+    setFont(fontFor(role_));
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, colorFor(role_));
+    pal.setColor(QPalette::Text, colorFor(role_));
+    setPalette(pal);
+    setAutoFillBackground(false);
+}

@@ -1,0 +1,173 @@
+#include "ui/TypingSurface.h"
+
+#include "speech/Speaker.h"
+#include "ui/Graphemes.h"
+#include "ui/Theme.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+
+TypingSurface::TypingSurface(const QString& label, QWidget* parent)
+    : QPlainTextEdit(parent) {
+    setAccessibleName(label);
+    setObjectName(QStringLiteral("TypingSurface"));
+    setUndoRedoEnabled(false);
+    setTabChangesFocus(false);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No prediction or automatic capitals: the letters typed are the answer.
+    setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase | Qt::ImhNoTextHandles);
+    document()->setDocumentMargin(6);
+    setViewportMargins(2, 0, 2, 0);
+    setCursorWidth(2);
+    resize(400, 40);
+    connect(this, &QPlainTextEdit::textChanged, this, &TypingSurface::textDidChange);
+    restyle();
+}
+
+std::string TypingSurface::text() const {
+    return toPlainText().toStdString();
+}
+
+void TypingSurface::setText(const std::string& text) {
+    const QString value = QString::fromStdString(text);
+    settingText_ = true;
+    setPlainText(value);
+    settingText_ = false;
+    moveCursor(QTextCursor::End);
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, value);
+        QAccessible::updateAccessibility(&changed);
+        QAccessibleTextCursorEvent caret(this, textCursor().position());
+        QAccessible::updateAccessibility(&caret);
+    }
+}
+
+void TypingSurface::insertText(const std::string& text) {
+    insertPlainText(QString::fromStdString(text));
+}
+
+void TypingSurface::restyle() {
+    const Palette p = Theme::current();
+    setFont(Theme::boldBodyFont());
+    QPalette pal = palette();
+    pal.setColor(QPalette::Text, p.text);
+    pal.setColor(QPalette::Base, p.input);
+    pal.setColor(QPalette::Highlight, p.highlight);
+    pal.setColor(QPalette::HighlightedText, p.bg);
+    setPalette(pal);
+    updateBorder();
+}
+
+void TypingSurface::updateBorder(std::optional<bool> focused) {
+    const bool isFocused = focused.value_or(hasFocus());
+    borderWidth_ = isFocused ? 3 : 2;
+    const Palette p = Theme::current();
+    setStyleSheet(
+        QStringLiteral("QPlainTextEdit#TypingSurface { border: %1px solid %2; border-radius: 3px; "
+                       "background-color: %3; color: %4; selection-background-color: %5; "
+                       "selection-color: %6; }")
+            .arg(borderWidth_)
+            .arg(p.highlight.name(), p.input.name(), p.text.name(), p.highlight.name(), p.bg.name()));
+}
+
+void TypingSurface::keyPressEvent(QKeyEvent* event) {
+    const KeyPress press = KeyPress::from(*event);
+    if (press.event.type == platform::KeyEvent::Type::flagsChanged) {
+        if (onFlags)
+            onFlags(press.event);
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (onKey) {
+        const KeyVerdict verdict = onKey(press);
+        if (verdict != KeyVerdict::insert) {
+            event->accept();
+            return;
+        }
+    }
+    if (press.isEscape()) {
+        if (onCancel)
+            onCancel();
+        event->accept();
+        return;
+    }
+    if (press.isReturn() || press.isTab()) {
+        event->accept();
+        return;
+    }
+    // Refused even with nothing on the clipboard, so the key never seems dead.
+    if (event->matches(QKeySequence::Paste) && !allowsPaste) {
+        event->accept();
+        refusePaste();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void TypingSurface::keyReleaseEvent(QKeyEvent* event) {
+    const KeyPress press = KeyPress::from(*event);
+    if (press.event.type == platform::KeyEvent::Type::flagsChanged && onFlags)
+        onFlags(press.event);
+    QPlainTextEdit::keyReleaseEvent(event);
+}
+
+bool TypingSurface::focusNextPrevChild(bool) {
+    // Tab belongs to the screen's key handling, never to focus moves.
+    return false;
+}
+
+bool TypingSurface::canInsertFromMimeData(const QMimeData* source) const {
+    // Drops are let through to insertFromMimeData, so a refused one is still explained.
+    return QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void TypingSurface::insertFromMimeData(const QMimeData* source) {
+    if (!allowsPaste) {
+        refusePaste();
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void TypingSurface::dropEvent(QDropEvent* event) {
+    if (!allowsPaste) {
+        event->ignore();
+        refusePaste();
+        return;
+    }
+    QPlainTextEdit::dropEvent(event);
+}
+
+void TypingSurface::refusePaste() {
+    QApplication::beep();
+    Speaker::shared().answer(pasteRefusal);
+}
+
+void TypingSurface::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    updateBorder(true);
+}
+
+void TypingSurface::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    updateBorder(false);
+}
+
+void TypingSurface::textDidChange() {
+    if (settingText_)
+        return;
+    const QString current = toPlainText();
+    if (maxLength >= 0 && Graphemes::count(current) > maxLength) {
+        const QString kept = Graphemes::prefix(current, static_cast<qsizetype>(maxLength));
+        const QSignalBlocker block(this);
+        setPlainText(kept);
+        moveCursor(QTextCursor::End);
+    }
+    if (onTextChanged)
+        onTextChanged(text());
+}

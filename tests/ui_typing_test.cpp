@@ -1,0 +1,324 @@
+#include "UiTestSupport.h"
+#include "platform/desktop/QtKeyEvents.h"
+#include "ui/BoardView.h"
+#include "ui/KeyPress.h"
+#include "ui/ThemedLabel.h"
+#include "ui/TypingSurface.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QTest>
+
+namespace {
+
+using platform::KeyEvent;
+namespace Code = platform::KeyCode;
+
+KeyPress pressOf(int key, Qt::KeyboardModifiers mods, const QString& text) {
+    QKeyEvent e(QEvent::KeyPress, key, mods, text);
+    return KeyPress::from(e);
+}
+
+// --- Key presses ---------------------------------------------------------------
+
+TEST(KeyPressTest, ReadingsOfCommonKeys) {
+    struct Case {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers mods;
+        QString text;
+        std::uint16_t code;
+        std::optional<std::string> typed;
+        bool plain;
+        bool option;
+        std::optional<std::string> optionLetter;
+    };
+    const std::vector<Case> cases = {
+        {"a letter", Qt::Key_A, Qt::NoModifier, "a", Code::a, "a", true, false, {}},
+        {"Shift gives the capital", Qt::Key_A, Qt::ShiftModifier, "A", Code::a, "A", true, false, {}},
+        {"Alt is the option key", Qt::Key_A, Qt::AltModifier, "a", Code::a, {}, false, true, "a"},
+        {"Control with Alt is neither",
+         Qt::Key_A,
+         Qt::ControlModifier | Qt::AltModifier,
+         "\x01",
+         Code::a,
+         {},
+         false,
+         false,
+         {}},
+        {"a digit", Qt::Key_7, Qt::NoModifier, "7", Code::seven, "7", true, false, {}},
+        {"punctuation", Qt::Key_Comma, Qt::NoModifier, ",", Code::comma, ",", true, false, {}},
+        {"a space", Qt::Key_Space, Qt::NoModifier, " ", Code::space, " ", true, false, {}},
+        {"an accented letter",
+         Qt::Key_Eacute,
+         Qt::NoModifier,
+         "\u00e9",
+         Code::unknown,
+         "\u00e9",
+         true,
+         false,
+         {}},
+        {"a function key types nothing", Qt::Key_F5, Qt::NoModifier, "", Code::f5, {}, true, false, {}},
+        {"Return", Qt::Key_Return, Qt::NoModifier, "\r", Code::returnKey, {}, true, false, {}},
+        {"Super is the control bit", Qt::Key_A, Qt::MetaModifier, "a", Code::a, {}, false, false, {}},
+    };
+    for (const auto& c : cases) {
+        const KeyPress p = pressOf(c.key, c.mods, c.text);
+        EXPECT_EQ(p.keyCode(), c.code) << c.what;
+        EXPECT_EQ(p.typed(), c.typed) << c.what;
+        EXPECT_EQ(p.plain(), c.plain) << c.what;
+        EXPECT_EQ(p.option(), c.option) << c.what;
+        EXPECT_EQ(p.optionLetter(), c.optionLetter) << c.what;
+    }
+}
+
+TEST(KeyPressTest, ModifiersAndKeyClasses) {
+    EXPECT_EQ(pressOf(Qt::Key_S, Qt::ControlModifier, "\x13").mods(), ModifierFlags::command);
+    EXPECT_EQ(pressOf(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "").mods(),
+              ModifierFlags::command | ModifierFlags::shift);
+    EXPECT_EQ(pressOf(Qt::Key_Up, Qt::MetaModifier, "").mods(), ModifierFlags::control);
+    // Control leaves the character alone, as the command key does.
+    EXPECT_EQ(pressOf(Qt::Key_S, Qt::ControlModifier, "\x13").base(), "s");
+    EXPECT_EQ(pressOf(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "").base(), "s");
+
+    EXPECT_TRUE(pressOf(Qt::Key_Enter, Qt::KeypadModifier, "\r").isReturn());
+    EXPECT_EQ(pressOf(Qt::Key_Enter, Qt::KeypadModifier, "\r").keyCode(), Code::keypadEnter);
+    EXPECT_TRUE(pressOf(Qt::Key_Backspace, Qt::NoModifier, "\b").isDelete());
+    EXPECT_TRUE(pressOf(Qt::Key_Delete, Qt::NoModifier, "").isForwardDelete());
+    EXPECT_TRUE(pressOf(Qt::Key_Tab, Qt::NoModifier, "\t").isTab());
+    EXPECT_TRUE(pressOf(Qt::Key_Escape, Qt::NoModifier, "\x1b").isEscape());
+    for (int k : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down})
+        EXPECT_TRUE(pressOf(k, Qt::NoModifier, "").isArrow());
+    EXPECT_FALSE(pressOf(Qt::Key_Home, Qt::NoModifier, "").isArrow());
+    EXPECT_FALSE(pressOf(Qt::Key_Backspace, Qt::NoModifier, "\b").typed());
+}
+
+TEST(KeyPressTest, ScanCodesGiveKeysByPosition) {
+    // X11 key codes are the kernel's codes plus 8.
+    const std::vector<std::pair<std::uint32_t, std::uint16_t>> cases = {{38, Code::a},
+                                                                        {24, Code::q},
+                                                                        {52, Code::z},
+                                                                        {10, Code::one},
+                                                                        {36, Code::returnKey},
+                                                                        {104, Code::keypadEnter},
+                                                                        {23, Code::tab},
+                                                                        {65, Code::space},
+                                                                        {22, Code::deleteKey},
+                                                                        {9, Code::escape},
+                                                                        {119, Code::forwardDelete},
+                                                                        {110, Code::home},
+                                                                        {115, Code::end},
+                                                                        {112, Code::pageUp},
+                                                                        {117, Code::pageDown},
+                                                                        {113, Code::left},
+                                                                        {114, Code::right},
+                                                                        {116, Code::down},
+                                                                        {111, Code::up},
+                                                                        {67, Code::f1},
+                                                                        {96, Code::f12},
+                                                                        {49, Code::grave},
+                                                                        {94, Code::isoSection},
+                                                                        {37, Code::command},
+                                                                        {64, Code::option},
+                                                                        {133, Code::control},
+                                                                        {0, Code::unknown},
+                                                                        {5000, Code::unknown}};
+    for (const auto& [native, code] : cases)
+        EXPECT_EQ(QtKeyEvents::keyCodeFromNative(native), code) << native;
+}
+
+TEST(KeyPressTest, AModifierKeyAloneIsAFlagsChange) {
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    const KeyEvent e = QtKeyEvents::from(down);
+    EXPECT_EQ(e.type, KeyEvent::Type::flagsChanged);
+    EXPECT_EQ(e.modifierFlags, ModifierFlags::shift);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_EQ(QtKeyEvents::from(up).modifierFlags, 0u);
+}
+
+// --- The typing surface --------------------------------------------------------
+
+class SurfaceTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        surface = std::make_unique<TypingSurface>("Your answer");
+        surface->onTextChanged = [this](const std::string& t) { changes.push_back(t); };
+    }
+    void TearDown() override {
+        surface.reset();
+        UiTest::TearDown();
+    }
+    void paste(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(surface.get(), Qt::Key_V, Qt::ControlModifier);
+    }
+
+    std::unique_ptr<TypingSurface> surface;
+    std::vector<std::string> changes;
+};
+
+TEST_F(SurfaceTest, LettersGoInButReturnAndTabNeverDo) {
+    QTest::keyClicks(surface.get(), "cat");
+    QTest::keyClick(surface.get(), Qt::Key_Return);
+    QTest::keyClick(surface.get(), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(surface.get(), Qt::Key_Tab);
+    EXPECT_EQ(surface->text(), "cat");
+    EXPECT_EQ(changes.back(), "cat");
+}
+
+TEST_F(SurfaceTest, TheScreenDecidesAboutEveryKeyFirst) {
+    std::vector<std::string> seen;
+    surface->onKey = [&](const KeyPress& p) {
+        seen.push_back(p.typed().value_or("?"));
+        if (p.typed() == std::optional<std::string>("x"))
+            return KeyVerdict::handled;
+        if (p.typed() == std::optional<std::string>("y"))
+            return KeyVerdict::ignore;
+        return KeyVerdict::insert;
+    };
+    QTest::keyClicks(surface.get(), "axyb");
+    QTest::keyClick(surface.get(), Qt::Key_Return); // allowed to insert, still never a line break
+    EXPECT_EQ(surface->text(), "ab");
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "x", "y", "b", "?"}));
+}
+
+TEST_F(SurfaceTest, PastingIsRefusedWithABeepAndASentence) {
+    QTest::keyClicks(surface.get(), "do");
+    changes.clear();
+    paste("dog");
+    EXPECT_EQ(surface->text(), "do");
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(spoken(), std::vector<std::string>{TypingSurface::pasteRefusal});
+    EXPECT_EQ(std::string(TypingSurface::pasteRefusal),
+              "Pasting is not used here. Type the letters instead.");
+
+    // A drop comes the same way and is refused the same way.
+    recorder->clear();
+    QMimeData dropped;
+    dropped.setText("dropped");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface->viewport(), &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface->viewport(), &drop);
+    EXPECT_EQ(surface->text(), "do");
+    EXPECT_EQ(spoken(), std::vector<std::string>{TypingSurface::pasteRefusal});
+}
+
+TEST_F(SurfaceTest, PastingWorksWhereItIsAllowed) {
+    surface->allowsPaste = true;
+    paste("dog");
+    EXPECT_EQ(surface->text(), "dog");
+    EXPECT_EQ(changes.back(), "dog");
+    EXPECT_TRUE(spoken().empty());
+}
+
+TEST_F(SurfaceTest, TheLengthLimitCountsWhatTheUserSeesAsCharacters) {
+    surface->maxLength = 3;
+    surface->allowsPaste = true;
+    // e with a combining accent, a flag of two code points, and a plain letter.
+    const QString text = QString::fromUtf8("e\u0301\U0001F1EC\U0001F1E7ab");
+    paste(text);
+    EXPECT_EQ(QString::fromStdString(surface->text()), QString::fromUtf8("e\u0301\U0001F1EC\U0001F1E7a"));
+    EXPECT_EQ(changes.back(), surface->text());
+
+    surface->setText("");
+    surface->maxLength = 5;
+    QTest::keyClicks(surface.get(), "abcdef");
+    EXPECT_EQ(surface->text(), "abcde");
+    EXPECT_EQ(changes.back(), "abcde");
+}
+
+TEST_F(SurfaceTest, SetTextPutsTheCaretAtTheEndWithoutCountingAsTyping) {
+    surface->setText("hello");
+    EXPECT_EQ(surface->text(), "hello");
+    EXPECT_EQ(surface->textCursor().position(), 5);
+    EXPECT_TRUE(changes.empty());
+    surface->setText("");
+    EXPECT_EQ(surface->textCursor().position(), 0);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(surface.get())->text(QAccessible::Name), "Your answer");
+}
+
+TEST_F(SurfaceTest, EscapeGoesToTheScreenAndTheBorderFollowsFocus) {
+    int cancelled = 0;
+    surface->onCancel = [&] { ++cancelled; };
+    QTest::keyClick(surface.get(), Qt::Key_Escape);
+    EXPECT_EQ(cancelled, 1);
+    surface->updateBorder(true);
+    EXPECT_EQ(surface->borderWidth(), 3);
+    surface->updateBorder(false);
+    EXPECT_EQ(surface->borderWidth(), 2);
+}
+
+// --- The board -----------------------------------------------------------------
+
+class BoardTest : public UiTest {};
+
+TEST_F(BoardTest, AFreshBoardShowsItsMainLinesAndHidesTheRest) {
+    BoardView board("Your guess");
+    EXPECT_FALSE(board.heading->isHidden());
+    EXPECT_FALSE(board.puzzle->isHidden());
+    EXPECT_FALSE(board.info->isHidden());
+    EXPECT_FALSE(board.inputLabel->isHidden());
+    EXPECT_FALSE(board.surface->isHidden());
+    EXPECT_TRUE(board.extra->isHidden());
+    EXPECT_TRUE(board.error->isHidden());
+    EXPECT_TRUE(board.progress->isHidden());
+    EXPECT_EQ(board.inputLabel->text(), "Your guess:");
+    EXPECT_EQ(board.surface->accessibleName(), "Your guess");
+    EXPECT_EQ(board.puzzle->role(), ThemedLabel::Role::puzzle);
+}
+
+TEST_F(BoardTest, LinesHideWhenEmpty) {
+    BoardView board("Answer");
+    board.setLine(board.error, "Not a word.");
+    EXPECT_FALSE(board.error->isHidden());
+    EXPECT_EQ(board.error->text(), "Not a word.");
+    board.setLine(board.error, std::string());
+    EXPECT_TRUE(board.error->isHidden());
+    board.setLine(board.error, "Again.");
+    EXPECT_FALSE(board.error->isHidden());
+    board.setLine(board.error, std::nullopt);
+    EXPECT_TRUE(board.error->isHidden());
+}
+
+TEST_F(BoardTest, ProgressReadsAsWholeNumbers) {
+    BoardView board("Answer");
+    const std::vector<std::tuple<double, double, int, QString>> cases = {{3, 10, 3000, "3 of 10"},
+                                                                         {0, 0, 0, "0 of 0"},
+                                                                         {2.7, 10, 2700, "2 of 10"},
+                                                                         {12, 10, 10000, "12 of 10"}};
+    for (const auto& [value, total, bar, text] : cases) {
+        board.setProgress(value, total);
+        EXPECT_FALSE(board.progress->isHidden());
+        EXPECT_EQ(board.progress->value(), bar) << text.toStdString();
+        EXPECT_EQ(board.progressText(), text);
+        EXPECT_EQ(board.progress->text(), text);
+    }
+    EXPECT_EQ(board.progress->accessibleName(), "Progress");
+}
+
+TEST_F(BoardTest, TheAnswerBoxGrowsWithTheTextSize) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"small", 44}, {"medium", 58}, {"large", 71}, {"extra-large", 88}};
+    for (const auto& [size, height] : cases) {
+        settings.fontSize = size;
+        BoardView board("Answer");
+        EXPECT_EQ(board.surface->height(), height) << size;
+    }
+}
+
+TEST_F(BoardTest, RestyleTakesTheNewScheme) {
+    BoardView board("Answer");
+    settings.colorScheme = "light";
+    settings.schemeChosen = true;
+    board.restyle();
+    EXPECT_EQ(board.heading->palette().color(QPalette::WindowText), Theme::palette("light").text);
+    EXPECT_EQ(board.surface->palette().color(QPalette::Base), Theme::palette("light").input);
+}
+
+} // namespace

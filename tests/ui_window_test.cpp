@@ -1,0 +1,342 @@
+#include "UiTestSupport.h"
+#include "ui/Accessibility.h"
+#include "ui/BackgroundView.h"
+#include "ui/ListScreen.h"
+#include "ui/ListTable.h"
+#include "ui/MainWindow.h"
+#include "ui/ReadingScreen.h"
+#include "ui/StatusLine.h"
+#include "ui/ThemedLabel.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// A screen that writes down what the window does to it.
+class LoggingScreen : public Screen {
+public:
+    LoggingScreen(std::string title, Log& log)
+        : Screen(std::move(title))
+        , log_(log) {}
+    void willDisappear() override { log_.push_back(title + " willDisappear"); }
+    void didClose() override { log_.push_back(title + " didClose"); }
+    void didAppear() override {
+        log_.push_back(title + " didAppear");
+        Screen::didAppear();
+    }
+    void applyTheme() override { log_.push_back(title + " applyTheme"); }
+
+    std::vector<Button> buttons() override { return buttonsToShow; }
+    std::vector<Button> buttonsToShow;
+    QWidget* view = nullptr;
+
+protected:
+    QWidget* makeView() override {
+        ++made;
+        return view;
+    }
+
+public:
+    int made = 0;
+
+private:
+    Log& log_;
+};
+
+class CountingHost : public ScreenHost {
+public:
+    void backAtMenu() override { ++backs; }
+    void playMusic(const Screen& screen) override { music.push_back(screen.music); }
+    int backs = 0;
+    std::vector<MusicChoice> music;
+};
+
+class WindowTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        ScreenHost::install(host);
+        window = std::make_unique<MainWindow>();
+    }
+    void TearDown() override {
+        window.reset();
+        UiTest::TearDown();
+    }
+    std::shared_ptr<LoggingScreen> screen(const std::string& title) {
+        return std::make_shared<LoggingScreen>(title, log);
+    }
+    std::shared_ptr<ListScreen> rows(int count) {
+        return std::make_shared<ListScreen>("Many", std::nullopt, [count] {
+            std::vector<ListItem> out;
+            for (int i = 1; i <= count; ++i)
+                out.push_back({.label = "Row " + std::to_string(i)});
+            return out;
+        });
+    }
+
+    // The window's own steps, without the theme passes.
+    Log steps() const {
+        Log out;
+        for (const auto& line : log)
+            if (line.find("applyTheme") == std::string::npos)
+                out.push_back(line);
+        return out;
+    }
+
+    Log log;
+    std::shared_ptr<CountingHost> host = std::make_shared<CountingHost>();
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(WindowTest, ANewScreenStartsEmpty) {
+    Screen s("Plain");
+    EXPECT_EQ(s.appearances, 0);
+    EXPECT_EQ(s.music, MusicChoice::menu());
+    EXPECT_TRUE(s.footer.empty());
+    EXPECT_FALSE(s.detail);
+    EXPECT_FALSE(s.window);
+    s.cancel(); // never pushed: nothing happens
+}
+
+TEST_F(WindowTest, TheBodyIsMadeOnceEvenWhenThereIsNone) {
+    auto s = screen("Body");
+    EXPECT_EQ(s->body(), nullptr);
+    EXPECT_EQ(s->body(), nullptr);
+    EXPECT_EQ(s->made, 1);
+}
+
+TEST_F(WindowTest, MusicChoicesAreEqualOnlyToTheSameChoice) {
+    EXPECT_EQ(MusicChoice::bed("hangman_music"), MusicChoice::bed("hangman_music"));
+    EXPECT_NE(MusicChoice::bed("hangman_music"), MusicChoice::bed("chain_music"));
+    EXPECT_NE(MusicChoice::bed("menu_music"), MusicChoice::menu());
+    const std::vector<MusicChoice> plain = {MusicChoice::menu(), MusicChoice::silence(), MusicChoice::keep()};
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        for (std::size_t j = 0; j < plain.size(); ++j)
+            EXPECT_EQ(plain[i] == plain[j], i == j);
+}
+
+TEST_F(WindowTest, ArrivalsInterruptTheFirstTimeOnlyAndAskForTheirMusic) {
+    auto root = screen("Root");
+    root->music = MusicChoice::bed("hangman_music");
+    window->push(root);
+    window->push(screen("Top"));
+    clearRecords();
+    window->pop();
+    EXPECT_EQ(root->appearances, 2);
+    const auto entries = recorder->entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].text, "Root");
+    EXPECT_FALSE(entries[0].interrupt);
+    ASSERT_EQ(host->music.size(), 3u);
+    EXPECT_EQ(host->music[0], MusicChoice::bed("hangman_music"));
+    EXPECT_EQ(host->music[2], MusicChoice::bed("hangman_music"));
+}
+
+TEST_F(WindowTest, PopWithOneScreenDoesNothing) {
+    window->push(screen("Root"));
+    log.clear();
+    window->pop();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(host->backs, 0);
+}
+
+TEST_F(WindowTest, PopToRootWithOnlyTheRootShowsItAgain) {
+    auto root = screen("Root");
+    window->push(root);
+    clearRecords();
+    log.clear();
+    window->popToRoot();
+    EXPECT_EQ(steps(), Log{"Root didAppear"});
+    EXPECT_EQ(host->backs, 1);
+    ASSERT_EQ(recorder->entries().size(), 1u);
+    EXPECT_FALSE(recorder->entries()[0].interrupt);
+}
+
+TEST_F(WindowTest, StackOperationsCloseScreensInOrder) {
+    window->push(screen("Root"));
+    window->push(screen("Second"));
+    log.clear();
+    window->replaceTop(screen("Third"));
+    EXPECT_EQ(steps(),
+              (Log{"Second willDisappear", "Second didClose", "Root willDisappear", "Third didAppear"}));
+    EXPECT_EQ(host->backs, 0);
+
+    window->push(screen("Fourth"));
+    log.clear();
+    window->setRoot(screen("New"));
+    EXPECT_EQ(window->stack.size(), 1u);
+    EXPECT_EQ(steps(), (Log{"Fourth willDisappear", "Fourth didClose", "Third willDisappear",
+                            "Third didClose", "Root willDisappear", "Root didClose", "New didAppear"}));
+
+    log.clear();
+    window->push(screen("A"));
+    window->push(screen("B"));
+    window->popToRoot();
+    EXPECT_EQ(window->top()->title, "New");
+    EXPECT_EQ(host->backs, 1);
+}
+
+TEST_F(WindowTest, AClosedScreenNoLongerActsOnTheWindow) {
+    auto gone = screen("Gone");
+    window->push(screen("Root"));
+    window->push(screen("Middle"));
+    window->push(gone);
+    window->pop();
+    EXPECT_FALSE(gone->window);
+    // A late Escape from it must not take the screen below away.
+    gone->cancel();
+    EXPECT_EQ(window->stack.size(), 2u);
+}
+
+TEST_F(WindowTest, TheDetailLineIsHiddenWhenEmpty) {
+    for (const std::optional<std::string>& detail :
+         {std::optional<std::string>{}, std::optional<std::string>{""}}) {
+        auto s = screen("T");
+        s->detail = detail;
+        window->setRoot(s);
+        EXPECT_TRUE(window->detailLabel->isHidden());
+    }
+    auto s = screen("T");
+    s->detail = "Pick one.";
+    window->setRoot(s);
+    EXPECT_FALSE(window->detailLabel->isHidden());
+    EXPECT_EQ(window->detailLabel->text(), "Pick one.");
+}
+
+TEST_F(WindowTest, TheFirstButtonAnswersReturnOnlyWhenTheScreenDoesNotUseTheTable) {
+    int first = 0;
+    int second = 0;
+    auto s = screen("Buttons");
+    s->buttonsToShow = {{"One", [&] { ++first; }}, {"Two", [&] { ++second; }}};
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    window->push(s);
+    ASSERT_EQ(window->buttons().size(), 2u);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+
+    // A list screen's buttons leave Return to the table.
+    window->push(std::make_shared<ReadingScreen>("Read", std::vector<std::string>{"a"}));
+    EXPECT_EQ(window->buttons().size(), 2u);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_EQ(first, 1);
+}
+
+TEST_F(WindowTest, FootersWrapOnlyBetweenHints) {
+    EXPECT_EQ(MainWindow::unbreakableHints("Alt+H: hint   Tab: skip"), "Alt+H:\u00a0hint   Tab:\u00a0skip");
+    EXPECT_EQ(MainWindow::unbreakableHints("one hint"), "one\u00a0hint");
+    EXPECT_EQ(MainWindow::unbreakableHints(""), "");
+    EXPECT_EQ(MainWindow::unbreakableHints("a   b   "), "a   b   ");
+}
+
+TEST_F(WindowTest, TheStatusLineShowsWhatIsSaidInTwoLinesAtMostAndNeverGrows) {
+    window->resize(640, 480);
+    window->show();
+    window->push(screen("Quiet"));
+    QApplication::processEvents();
+    const QSize before = window->size();
+    std::string long_;
+    for (int i = 0; i < 20; ++i)
+        long_ += "This is sentence number " + std::to_string(i + 1) + " of a very long status text. ";
+    Speaker::shared().answer(long_);
+    QApplication::processEvents();
+    EXPECT_EQ(window->statusLabel->text().toStdString(), long_);
+    const auto lines = window->statusLabel->visibleLines();
+    EXPECT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.back().endsWith(QChar(0x2026)));
+    EXPECT_EQ(window->size(), before);
+
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(window->statusLabel);
+    EXPECT_EQ(status->role(), QAccessible::StatusBar);
+    EXPECT_EQ(status->text(QAccessible::Name), "Status");
+    EXPECT_EQ(status->text(QAccessible::Value).toStdString(), long_);
+}
+
+TEST_F(WindowTest, ATallBodyScrollsInsteadOfGrowingTheWindow) {
+    for (const char* size : {"small", "medium", "large", "extra-large"}) {
+        settings.fontSize = size;
+        auto s = screen("Tall");
+        s->view = new QWidget;
+        s->view->setMinimumHeight(3000);
+        window->resize(640, 480);
+        window->show();
+        window->setRoot(s);
+        QApplication::processEvents();
+        EXPECT_EQ(window->size(), QSize(640, 480)) << size;
+    }
+}
+
+TEST_F(WindowTest, TheMoreLineCountsRowsOutOfView) {
+    window->resize(640, 480);
+    window->show();
+    window->push(rows(60));
+    QApplication::processEvents();
+    window->updateMore();
+    const QString atTop = window->moreLabel->text();
+    EXPECT_TRUE(atTop.endsWith(" more below")) << atTop.toStdString();
+    EXPECT_FALSE(atTop.contains("above"));
+
+    auto* bar = window->table->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    QApplication::processEvents();
+    const QString middle = window->moreLabel->text();
+    EXPECT_TRUE(middle.contains(" more above, ")) << middle.toStdString();
+    EXPECT_TRUE(middle.endsWith(" more below")) << middle.toStdString();
+
+    window->setRoot(rows(2));
+    QApplication::processEvents();
+    window->updateMore();
+    EXPECT_EQ(window->moreLabel->text(), "");
+    EXPECT_TRUE(Accessibility::isHidden(window->moreLabel));
+}
+
+TEST_F(WindowTest, TheTitleTakesTheBodySizeAtTheTwoLargestTextSizes) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"small", 28}, {"medium", 36}, {"large", 32}, {"extra-large", 40}};
+    for (const auto& [size, pixels] : cases) {
+        settings.fontSize = size;
+        window->applyTheme();
+        EXPECT_EQ(window->titleLabel->font().pixelSize(), pixels) << size;
+        EXPECT_TRUE(window->titleLabel->font().bold()) << size;
+    }
+}
+
+TEST_F(WindowTest, HighContrastNeverAnimatesTheBackground) {
+    settings.animations = true;
+    settings.animationsChosen = true;
+    window->applyTheme();
+    EXPECT_TRUE(window->background->animating());
+    settings.colorScheme = "high-contrast";
+    settings.schemeChosen = true;
+    window->applyTheme();
+    EXPECT_FALSE(window->background->animating());
+    EXPECT_TRUE(window->background->letters.empty());
+}
+
+TEST_F(WindowTest, AWindowLargerThanTheScreenIsFittedInside) {
+    const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+    window->show();
+    window->setGeometry(visible.left() - 100, visible.top() - 50, visible.width() + 400,
+                        visible.height() + 300);
+    window->fitToScreen();
+    EXPECT_TRUE(visible.contains(window->frameGeometry())) << window->frameGeometry().x();
+}
+
+TEST_F(WindowTest, TheListTableIsTitledForAssistiveTechnology) {
+    EXPECT_EQ(window->table->accessibleName(), "Menu");
+    window->push(rows(3));
+    EXPECT_EQ(window->table->accessibleName(), "Many");
+    EXPECT_EQ(window->windowTitle(), "Many");
+    EXPECT_EQ(window->titleLabel->text(), "Many");
+}
+
+} // namespace
