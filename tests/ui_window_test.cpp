@@ -10,8 +10,10 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTest>
 #include <memory>
 
@@ -299,6 +301,13 @@ TEST_F(WindowTest, TheMoreLineCountsRowsOutOfView) {
     EXPECT_TRUE(Accessibility::isHidden(window->moreLabel));
 }
 
+TEST_F(WindowTest, TheMoreLineWorksWithoutShowingTheWindow) {
+    window->push(rows(60));
+    window->updateMore();
+    EXPECT_TRUE(window->moreLabel->text().endsWith(" more below")) << window->moreLabel->text().toStdString();
+    EXPECT_GT(window->table->viewport()->height(), 200);
+}
+
 TEST_F(WindowTest, TheTitleTakesTheBodySizeAtTheTwoLargestTextSizes) {
     const std::vector<std::pair<std::string, int>> cases = {
         {"small", 28}, {"medium", 36}, {"large", 32}, {"extra-large", 40}};
@@ -329,6 +338,47 @@ TEST_F(WindowTest, AWindowLargerThanTheScreenIsFittedInside) {
                         visible.height() + 300);
     window->fitToScreen();
     EXPECT_TRUE(visible.contains(window->frameGeometry())) << window->frameGeometry().x();
+}
+
+TEST_F(WindowTest, AScreenThatChangesItsTextsWhileShownCanShowThemAtOnce) {
+    auto s = screen("Hangman");
+    window->push(s);
+    s->title = "Hangman, round 2";
+    s->footer = "Alt+H: hint   Tab: skip";
+    EXPECT_EQ(window->titleLabel->text(), "Hangman");
+    clearRecords();
+    window->refreshTexts();
+    EXPECT_EQ(window->titleLabel->text(), "Hangman, round 2");
+    EXPECT_EQ(window->windowTitle(), "Hangman, round 2");
+    EXPECT_EQ(window->footerLabel->text().toStdString(), MainWindow::unbreakableHints(s->footer));
+    EXPECT_TRUE(recorder->entries().empty());
+}
+
+TEST_F(WindowTest, OtherListsOfOursGetPressableRowsToo) {
+    QListView view;
+    QStandardItemModel model;
+    for (const char* word : {"bright", "clever"}) {
+        auto* item = new QStandardItem(word);
+        item->setData(QString("a meaning of ") + word, Qt::AccessibleDescriptionRole);
+        model.appendRow(item);
+    }
+    view.setModel(&model);
+    Accessibility::pressableRows(&view);
+    std::vector<int> activated;
+    QObject::connect(&view, &QListView::activated,
+                     [&](const QModelIndex& i) { activated.push_back(i.row()); });
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_EQ(list->childCount(), 2);
+    EXPECT_EQ(list->child(1)->text(QAccessible::Name), "clever");
+    EXPECT_EQ(list->child(1)->text(QAccessible::Description), "a meaning of clever");
+    list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(activated, std::vector<int>{1});
+    EXPECT_EQ(view.currentIndex().row(), 1);
+
+    model.appendRow(new QStandardItem("quick"));
+    EXPECT_EQ(list->childCount(), 3);
+    EXPECT_EQ(list->child(2)->text(QAccessible::Name), "quick");
 }
 
 TEST_F(WindowTest, TheListTableIsTitledForAssistiveTechnology) {

@@ -15,17 +15,31 @@ namespace Accessibility {
 namespace {
 
 constexpr const char* hiddenProperty = "tvHiddenFromAccessibility";
+constexpr const char* pressableProperty = "tvPressableRows";
+
+int rowCountOf(const QAbstractItemView* view) {
+    return view && view->model() ? view->model()->rowCount(view->rootIndex()) : 0;
+}
+
+QModelIndex indexOf(const QAbstractItemView* view, int row) {
+    return view->model()->index(row, 0, view->rootIndex());
+}
+
+int currentRow(const QAbstractItemView* view) {
+    const QModelIndex current = view->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
 
 class ListTableInterface;
 
-// One row of the list table; it has no object of its own.
+// One row of a list; it has no object of its own.
 class RowInterface : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    RowInterface(ListTable* table, int row)
+    RowInterface(QAbstractItemView* table, int row)
         : table_(table)
         , row_(row) {}
 
-    bool isValid() const override { return table_ && row_ < table_->rows()->rowCount(); }
+    bool isValid() const override { return table_ && row_ < rowCountOf(table_); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return table_ ? table_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override {
@@ -39,7 +53,7 @@ public:
     QString text(QAccessible::Text t) const override {
         if (!isValid())
             return {};
-        const QModelIndex i = table_->rows()->index(row_);
+        const QModelIndex i = indexOf(table_, row_);
         switch (t) {
         case QAccessible::Name:
             return i.data(Qt::DisplayRole).toString();
@@ -55,7 +69,7 @@ public:
     QRect rect() const override {
         if (!isValid())
             return {};
-        const QRect r = table_->visualRect(table_->rows()->index(row_));
+        const QRect r = table_->visualRect(indexOf(table_, row_));
         return QRect(table_->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
 
@@ -69,10 +83,10 @@ public:
         }
         s.selectable = true;
         s.focusable = true;
-        const bool current = table_->selectedRow() == row_;
+        const bool current = currentRow(table_) == row_;
         s.selected = current;
         s.focused = current && table_->hasFocus();
-        const QRect r = table_->visualRect(table_->rows()->index(row_));
+        const QRect r = table_->visualRect(indexOf(table_, row_));
         s.offscreen = !table_->viewport()->rect().intersects(r);
         return s;
     }
@@ -84,32 +98,43 @@ public:
 
     QStringList actionNames() const override { return {pressAction(), setFocusAction()}; }
     void doAction(const QString& name) override {
-        if (!isValid() || !table_->owner)
+        if (!isValid())
             return;
-        if (name == pressAction())
-            table_->owner->pressRow(row_);
-        else if (name == setFocusAction())
-            table_->moveTo(row_);
+        auto* list = qobject_cast<ListTable*>(table_.data());
+        if (name == pressAction()) {
+            if (list && list->owner) {
+                list->owner->pressRow(row_);
+                return;
+            }
+            const QModelIndex i = indexOf(table_, row_);
+            table_->setCurrentIndex(i);
+            emit table_->activated(i);
+        } else if (name == setFocusAction()) {
+            if (list)
+                list->moveTo(row_);
+            else
+                table_->setCurrentIndex(indexOf(table_, row_));
+        }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
     int row() const { return row_; }
 
 private:
-    QPointer<ListTable> table_;
+    QPointer<QAbstractItemView> table_;
     int row_;
 };
 
-// The list table: a list whose children are its rows.
+// A list whose children are its rows.
 class ListTableInterface : public QAccessibleWidget {
 public:
-    explicit ListTableInterface(ListTable* table)
+    explicit ListTableInterface(QAbstractItemView* table)
         : QAccessibleWidget(table, QAccessible::List) {}
     ~ListTableInterface() override { forget(); }
 
-    ListTable* table() const { return static_cast<ListTable*>(widget()); }
+    QAbstractItemView* table() const { return static_cast<QAbstractItemView*>(widget()); }
 
-    int childCount() const override { return table()->rows()->rowCount(); }
+    int childCount() const override { return rowCountOf(table()); }
 
     QAccessibleInterface* child(int index) const override {
         if (index < 0 || index >= childCount())
@@ -137,8 +162,8 @@ public:
     }
 
     QAccessibleInterface* focusChild() const override {
-        const auto row = table()->selectedRow();
-        return row >= 0 ? child(static_cast<int>(row)) : nullptr;
+        const int row = currentRow(table());
+        return row >= 0 ? child(row) : nullptr;
     }
 
     void forget() {
@@ -193,8 +218,9 @@ QAccessibleInterface* factory(const QString& key, QObject* object) {
         return nullptr;
     if (widget->property(hiddenProperty).toBool())
         return new HiddenInterface(widget);
-    if (key == QLatin1String("ListTable"))
-        return new ListTableInterface(static_cast<ListTable*>(widget));
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget);
+        view && (key == QLatin1String("ListTable") || view->property(pressableProperty).toBool()))
+        return new ListTableInterface(view);
     if (key == QLatin1String("StatusLine"))
         return new StatusInterface(widget);
     return nullptr;
@@ -219,7 +245,23 @@ bool isHidden(const QWidget* widget) {
     return widget && widget->property(hiddenProperty).toBool();
 }
 
-void rowsReset(ListTable* table) {
+void pressableRows(QAbstractItemView* view) {
+    install();
+    view->setProperty(pressableProperty, true);
+    if (QAbstractItemModel* model = view->model()) {
+        QPointer<QAbstractItemView> weak(view);
+        auto reset = [weak] {
+            if (weak)
+                rowsReset(weak);
+        };
+        QObject::connect(model, &QAbstractItemModel::modelReset, view, reset);
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, view, reset);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, view, reset);
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, view, reset);
+    }
+}
+
+void rowsReset(QAbstractItemView* table) {
     if (auto* iface = dynamic_cast<ListTableInterface*>(QAccessible::queryAccessibleInterface(table)))
         iface->forget();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+class QAbstractItemView;
 class QWidget;
-class ListTable;
 
 // How our own widgets appear on the accessibility bus: the list table as a
 // list of pressable rows named by their labels, the status line as a status
@@ -13,7 +13,11 @@ void install();
 // Keeps a widget (a decoration) away from assistive technology.
 void hide(QWidget* widget);
 bool isHidden(const QWidget* widget);
-// The table's rows were replaced: rows handed out before are forgotten.
-void rowsReset(ListTable* table);
+// Gives another list of ours (the dictionary's results) the same form: rows
+// named by their text, described by their hint, pressable. Pressing a row
+// makes it current and emits the view's activated(). Call after setModel().
+void pressableRows(QAbstractItemView* view);
+// The view's rows were replaced: rows handed out before are forgotten.
+void rowsReset(QAbstractItemView* view);
 
 } // namespace Accessibility

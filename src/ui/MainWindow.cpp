@@ -249,11 +249,7 @@ void MainWindow::setRoot(std::shared_ptr<Screen> screen) {
 
 void MainWindow::showScreen(Screen& screen) {
     auto keep = screen.weak_from_this().lock();
-    const QString title = QString::fromStdString(screen.title);
-    setWindowTitle(title);
-    titleLabel->setText(title);
-    setDetail(screen.detail);
-    footerLabel->setText(QString::fromStdString(unbreakableHints(screen.footer)));
+    showTexts(screen);
 
     if (screen.usesTable()) {
         bodyStack_->setCurrentWidget(tableScroll);
@@ -281,6 +277,19 @@ void MainWindow::showScreen(Screen& screen) {
     updateMore();
     updateFocusRing();
     screen.didAppear();
+}
+
+void MainWindow::showTexts(const Screen& screen) {
+    const QString title = QString::fromStdString(screen.title);
+    setWindowTitle(title);
+    titleLabel->setText(title);
+    setDetail(screen.detail);
+    footerLabel->setText(QString::fromStdString(unbreakableHints(screen.footer)));
+}
+
+void MainWindow::refreshTexts() {
+    if (Screen* s = top())
+        showTexts(*s);
 }
 
 void MainWindow::layoutButtons(Screen& screen) {

@@ -65,6 +65,9 @@ public:
     void setRoot(std::shared_ptr<Screen> screen);
 
     void setDetail(const std::optional<std::string>& detail);
+    // Shows the top screen's title, detail and footer again after it changed
+    // them while shown; nothing is announced.
+    void refreshTexts();
     void applyTheme();
     void fitToScreen();
     void updateMore();
@@ -93,6 +96,7 @@ protected:
 
 private:
     void showScreen(Screen& screen);
+    void showTexts(const Screen& screen);
     static void closeScreen(Screen& screen);
     void layoutButtons(Screen& screen);
     void restoreFrame();
