@@ -30,3 +30,12 @@ add_test(NAME selftest_vectors_current
 add_test(NAME dump_help_golden
          COMMAND bash -c "set -o pipefail; env -u DISPLAY -u WAYLAND_DISPLAY \"$0\" --dump-help | diff -u \"$1\" -"
                  $<TARGET_FILE:tarvelo> ${CMAKE_SOURCE_DIR}/tests/golden/dump-help.txt)
+
+# The program started as a user starts it, under a real X server without a screen.
+find_program(XVFB_RUN xvfb-run)
+find_program(XDOTOOL xdotool)
+if(XVFB_RUN AND XDOTOOL)
+    add_test(NAME shell_launch
+             COMMAND ${XVFB_RUN} -a bash ${CMAKE_SOURCE_DIR}/tests/shell_launch_test.sh $<TARGET_FILE:tarvelo>)
+    set_tests_properties(shell_launch PROPERTIES TIMEOUT 90 RUN_SERIAL TRUE)
+endif()

@@ -3,6 +3,7 @@
 #include "data/Unicode.h"
 #include "platform/ModifierFlags.h"
 #include "platform/PlatformWords.h"
+#include "ui/KeyPress.h"
 
 #include <algorithm>
 #include <array>
@@ -399,6 +400,14 @@ std::optional<std::string> eventKey(std::uint16_t keyCode, std::string_view base
     if (base.empty())
         return std::nullopt;
     return lowered(base);
+}
+
+std::optional<std::string> eventKey(const KeyPress& press) {
+    return eventKey(press.keyCode(), press.base());
+}
+
+std::optional<Command> aliasCommand(const KeyPress& press) {
+    return aliasCommand(press.keyCode(), press.base(), press.mods());
 }
 
 std::optional<Command> aliasCommand(std::uint16_t keyCode, std::string_view base, std::uint32_t mods) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+struct KeyPress;
+
 // One key of a command: the menu item's key (primary) or an extra key the key
 // monitor recognises itself (alias).
 struct Binding {
@@ -62,9 +64,11 @@ std::string identity(std::string_view key, std::uint32_t mods);
 // The key string of an event from its (translated) key code and its characters
 // ignoring modifiers; none when it has neither.
 std::optional<std::string> eventKey(std::uint16_t keyCode, std::string_view base);
+std::optional<std::string> eventKey(const KeyPress& press);
 
 // The command of which the key is an alias; none for a primary key, which the menu bar runs.
 std::optional<Command> aliasCommand(std::uint16_t keyCode, std::string_view base, std::uint32_t mods);
+std::optional<Command> aliasCommand(const KeyPress& press);
 
 std::string spell(std::string_view key, std::uint32_t mods);
 std::string spell(Command command, bool includeAliases = true);

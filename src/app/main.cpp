@@ -1,8 +1,10 @@
+#include "app/App.h"
+#include "app/AppDelegate.h"
 #include "app/HelpText.h"
 #include "app/KeyMap.h"
 #include "data/WordData.h"
 #include "selftest/SelfTest.h"
-#include "ui/DemoStack.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -46,5 +48,17 @@ int main(int argc, char** argv) {
         return notAvailable("--verify-manifest");
 
     QApplication app(argc, argv);
-    return DemoStack::run();
+    QApplication::setApplicationName(QStringLiteral("Tarvelo"));
+    QApplication::setOrganizationName(QStringLiteral("Tarvelo"));
+    // Closing the window asks for the goodbye instead of ending the loop.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    auto* delegate = new AppDelegate;
+    if (!delegate->applicationDidFinishLaunching())
+        return 0; // another copy runs and came to the front
+    const int code = app.exec();
+    App::shared().milestoneTimer.reset();
+    delete App::shared().window.data();
+    delete delegate;
+    return code;
 }

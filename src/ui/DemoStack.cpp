@@ -137,6 +137,8 @@ std::string step(const std::array<std::string_view, N>& keys, const std::string&
     return std::string(keys[static_cast<std::size_t>(((at + by) % n + n) % n)]);
 }
 
+} // namespace
+
 std::shared_ptr<ListScreen> menu(Settings& settings, MainWindow& window) {
     QPointer<MainWindow> w(&window);
     auto applyAndSay = [w, &settings](std::int64_t row, const std::string& sentence) {
@@ -232,8 +234,6 @@ std::shared_ptr<ListScreen> menu(Settings& settings, MainWindow& window) {
         });
     return screen;
 }
-
-} // namespace
 
 int run() {
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvelo"));

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/Command.h"
+#include "data/Achievements.h"
+#include "data/Profile.h"
+#include "data/Scores.h"
+#include "data/Session.h"
+#include "data/Settings.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Audio;
+class MainWindow;
+class Screen;
+class Speaker;
+
+// The one application state object: it owns the user's four stores and the
+// main window, runs every command, and keeps the achievement queue, the
+// play-time milestones and the main menu's notices. Main thread only.
+class App {
+public:
+    static App& shared();
+
+    App();
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    Settings settings;
+    Scores scores;
+    Session session;
+    Profile profile;
+    QPointer<MainWindow> window; // set once at launch
+    bool hadPerfectGame = false;
+    std::vector<std::string> mainMenuNotices;
+    std::vector<std::string> pendingAchievements;
+    std::set<int> milestonesFired;
+    std::unique_ptr<QTimer> milestoneTimer;
+    bool helpOpen = false;
+
+    static constexpr int milestones[] = {30, 60};
+
+    Speaker& speaker() const;
+    Audio& audio() const;
+
+    // Loads the four stores; returns the sentences to tell the user.
+    std::vector<std::string> load();
+    // Saves the settings; a failure's reason is announced.
+    void saveSettings();
+    void applyTheme();
+    void playMusic(const Screen& screen);
+    // The last bookkeeping at quit; runs once, whoever asks first.
+    void shutdown();
+
+    // Offers the command to the top screen, then runs its global action.
+    void perform(Command command);
+    // Speaks an answer and tells the top screen how long it takes.
+    void globalAnswer(std::string_view text);
+    void plainAnswer(std::string_view text);
+    bool isEnabled(Command command) const;
+    bool isChecked(Command command) const;
+
+    void gameFinished(std::string_view key, int correct, int wrong);
+    Achievements::Stats stats() const;
+    void queueNewAchievements();
+    void showPendingAchievements();
+    void backAtMenu();
+    void startTimers();
+    void checkMilestones(bool onlyIfIdle);
+
+private:
+    // The global action of a command that no screen took.
+    void globalAction(Command command);
+
+    bool shutDown_ = false;
+    // Work queued for later holds this weakly, so it does nothing once the object is gone.
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};

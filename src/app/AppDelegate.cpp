@@ -1,0 +1,558 @@
+#include "app/AppDelegate.h"
+
+#include "app/App.h"
+#include "app/KeyMap.h"
+#include "app/KeyRouter.h"
+#include "app/Shell.h"
+#include "data/C.h"
+#include "data/Settings.h"
+#include "data/WordData.h"
+#include "platform/Dispatch.h"
+#include "platform/ModifierFlags.h"
+#include "platform/desktop/PortalAppearance.h"
+#include "platform/desktop/QtDispatch.h"
+#include "platform/desktop/SdlAudioBackend.h"
+#include "platform/desktop/SingleInstance.h"
+#include "platform/desktop/SpeechSetup.h"
+#include "platform/desktop/TerminationSignals.h"
+#include "speech/Audio.h"
+#include "speech/Speaker.h"
+#include "ui/DemoStack.h"
+#include "ui/ListScreen.h"
+#include "ui/MainWindow.h"
+#include "ui/Screen.h"
+#include "ui/Theme.h"
+#include "update/CrashLog.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+using namespace ModifierFlags;
+
+const char* const levelProperty = "speechLevel";
+const char* const schemeProperty = "colorScheme";
+const char* const editProperty = "editAction";
+
+int qtKey(const std::string& key) {
+    if (key.size() == 1) {
+        const char c = key[0];
+        if (c >= 'a' && c <= 'z')
+            return Qt::Key_A + (c - 'a');
+        if (c >= '0' && c <= '9')
+            return Qt::Key_0 + (c - '0');
+        switch (c) {
+        case ',':
+            return Qt::Key_Comma;
+        case '=':
+            return Qt::Key_Equal;
+        case '-':
+            return Qt::Key_Minus;
+        case '[':
+            return Qt::Key_BracketLeft;
+        case ']':
+            return Qt::Key_BracketRight;
+        case '/':
+            return Qt::Key_Slash;
+        case '.':
+            return Qt::Key_Period;
+        case ';':
+            return Qt::Key_Semicolon;
+        default:
+            return 0;
+        }
+    }
+    if (key == KeyMap::up())
+        return Qt::Key_Up;
+    if (key == KeyMap::down())
+        return Qt::Key_Down;
+    if (key == KeyMap::left())
+        return Qt::Key_Left;
+    if (key == KeyMap::right())
+        return Qt::Key_Right;
+    if (key == KeyMap::pageUp())
+        return Qt::Key_PageUp;
+    if (key == KeyMap::pageDown())
+        return Qt::Key_PageDown;
+    if (key == KeyMap::home())
+        return Qt::Key_Home;
+    if (key == KeyMap::end())
+        return Qt::Key_End;
+    for (int n = 1; n <= 20; ++n)
+        if (key == KeyMap::fn(n))
+            return Qt::Key_F1 + (n - 1);
+    return 0;
+}
+
+int qtModifiers(std::uint32_t mods) {
+    int out = 0;
+    if (mods & command)
+        out |= Qt::CTRL;
+    if (mods & option)
+        out |= Qt::ALT;
+    if (mods & control)
+        out |= Qt::META;
+    if (mods & shift)
+        out |= Qt::SHIFT;
+    return out;
+}
+
+} // namespace
+
+// The menu shortcuts of a key of the key map; the first is the one the menu shows.
+QList<QKeySequence> menuSequences(const Binding& binding) {
+    std::string key = binding.key;
+    std::uint32_t mods = binding.mods;
+    QList<QKeySequence> out;
+    // The colon and plus keys are the Shift forms of ; and =. Keyboards
+    // that type them without Shift report the character itself.
+    if (key == ":" || key == "+") {
+        const int unshifted = key == ":" ? Qt::Key_Colon : Qt::Key_Plus;
+        key = key == ":" ? ";" : "=";
+        out.append(QKeySequence(qtModifiers(mods | shift) | qtKey(key)));
+        out.append(QKeySequence(qtModifiers(mods) | unshifted));
+        return out;
+    }
+    if (const int k = qtKey(key))
+        out.append(QKeySequence(qtModifiers(mods) | k));
+    return out;
+}
+
+namespace {
+AppDelegate* instance = nullptr;
+
+bool isMenu(const QWidget* w) {
+    return qobject_cast<const QMenu*>(w) || qobject_cast<const QMenuBar*>(w);
+}
+} // namespace
+
+AppDelegate::AppDelegate() {
+    exit = [](int code) { QCoreApplication::exit(code); };
+    instance = this;
+}
+
+AppDelegate::~AppDelegate() {
+    if (instance == this)
+        instance = nullptr;
+}
+
+AppDelegate* AppDelegate::shared() {
+    return instance;
+}
+
+AppDelegate::StartFlow& AppDelegate::startFlow() {
+    static StartFlow flow = &AppDelegate::showRootScreen;
+    return flow;
+}
+
+void AppDelegate::showRootScreen(MainWindow& window, const std::vector<std::string>& problems,
+                                 bool crashedLastTime) {
+    // Whatever went wrong while loading is said first, so nothing the user has is lost silently.
+    std::string detail;
+    auto add = [&detail](const std::string& line) { detail += (detail.empty() ? "" : " ") + line; };
+    if (crashedLastTime)
+        add(CrashLog::notice());
+    for (const auto& line : problems)
+        add(line);
+    auto root = DemoStack::menu(App::shared().settings, window);
+    if (root->detail)
+        add(*root->detail);
+    root->detail = detail;
+    // Like the title the start-up flow opens with: no music under the first words.
+    root->music = MusicChoice::silence();
+    window.setRoot(root);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    Dispatch::install(std::make_shared<QtDispatch>());
+    setParent(qApp);
+
+    // 1. One running copy per user.
+    instance_ = new SingleInstance(SingleInstance::defaultName(QString::fromUtf8(
+                                       C::bundleID.data(), static_cast<qsizetype>(C::bundleID.size()))),
+                                   this);
+    if (instance_->claimOrRaiseOther())
+        return false;
+    instance_->onRaise = [this] { applicationShouldHandleReopen(); };
+
+    // 2. The crash marker.
+    crashedLastTime_ = CrashLog::startRun();
+    // A logout or a closed terminal ends through the quit, so nothing is lost.
+    signals_ = new TerminationSignals([this] { applicationShouldTerminate(); }, this);
+
+    // The sound effects are read in the background from here on, while the
+    // rest of the launch runs; the first screens still wait for them.
+    App& app = App::shared();
+    SpeechSetup::install();
+    Audio::shared().use(std::make_shared<platform::desktop::SdlAudioBackend>());
+    QPointer<AppDelegate> self(this);
+    Audio::shared().loadEffects([self] {
+        if (!self)
+            return;
+        self->effectsRead_ = true;
+        self->beginFlowWhenReady();
+    });
+
+    // 3. Built-in data.
+    WordData::shared().loadSmall();
+    WordData::shared().loadSpellingInBackground();
+
+    // 4. The stores.
+    problems_ = app.load();
+
+    // 5. Update leftovers are the updater's; nothing to clean before it exists.
+
+    // 6. and 7. The menu bar and the main window.
+    buildMenus();
+    auto* window = new MainWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setMenuBar(menuBar);
+    app.window = window;
+
+    // 8. Speech follows the screen reader.
+    Speaker::shared().startWatching();
+
+    // 9.
+    window->show();
+    window->raise();
+    window->activateWindow();
+
+    // 10. to 12.
+    installKeyMonitor();
+    watchSystemSettings();
+    app.startTimers();
+
+    // 13. The first screens, on the next turn of the main queue once the sound effects are read.
+    Dispatch::toMain([self] {
+        if (!self)
+            return;
+        self->launched_ = true;
+        self->beginFlowWhenReady();
+    });
+    return true;
+}
+
+void AppDelegate::beginFlowWhenReady() {
+    if (!launched_ || !effectsRead_ || flowStarted_ || !App::shared().window)
+        return;
+    flowStarted_ = true;
+    startFlow()(*App::shared().window, problems_, crashedLastTime_);
+}
+
+void AppDelegate::applicationShouldHandleReopen() {
+    MainWindow* window = App::shared().window;
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void AppDelegate::applicationShouldTerminate() {
+    App& app = App::shared();
+    if (quitting || Audio::silent || !app.window) {
+        terminate();
+        return;
+    }
+    quitting = true;
+    // Each stacked screen, from the top down, may save what it holds.
+    auto stack = app.window->stack;
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        (*it)->appWillQuit();
+    QPointer<AppDelegate> self(this);
+    Shell::goodbye([self] {
+        if (self)
+            self->terminate();
+    });
+}
+
+void AppDelegate::terminate() {
+    if (terminated_)
+        return;
+    terminated_ = true;
+    applicationWillTerminate();
+    if (exit)
+        exit(0);
+}
+
+void AppDelegate::applicationWillTerminate() {
+    App::shared().shutdown();
+}
+
+void AppDelegate::installKeyMonitor() {
+    if (keyMonitor)
+        return;
+    keyMonitor = new KeyRouter(this);
+    QPointer<AppDelegate> self(this);
+    keyMonitor->onMainWindowClose = [self] {
+        if (self)
+            self->applicationShouldTerminate();
+    };
+    qApp->installEventFilter(keyMonitor);
+}
+
+void AppDelegate::watchSystemSettings() {
+    auto portal = std::make_shared<PortalAppearance>();
+    portal->onChange = [] { App::shared().applyTheme(); };
+    Theme::useAppearance(portal);
+}
+
+// --- The menu bar ---------------------------------------------------------------
+
+QAction* AppDelegate::item(Command command) {
+    auto* action = new QAction(QString::fromStdString(KeyMap::title(command)), this);
+    const std::string_view raw = Commands::rawValue(command);
+    action->setData(QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())));
+    if (const auto key = KeyMap::menuKey(command)) {
+        action->setShortcuts(menuSequences(*key));
+        // Like a menu bar that belongs to the whole application: the keys work from every window.
+        action->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    switch (command) {
+    case Command::toggleAnimations:
+    case Command::keyboardEcho:
+    case Command::toggleMusic:
+    case Command::toggleEffects:
+        action->setCheckable(true);
+        break;
+    default:
+        break;
+    }
+    connect(action, &QAction::triggered, this, [this, action] { performCommand(action); });
+    return action;
+}
+
+void AppDelegate::performCommand(QAction* action) {
+    if (!action)
+        return;
+    if (const auto command = Commands::fromRaw(action->data().toString().toStdString()))
+        App::shared().perform(*command);
+}
+
+QAction* AppDelegate::standardItem(QMenu* menu, const QString& title, const char* slot,
+                                   const QKeySequence& keys) {
+    auto* action = menu->addAction(title);
+    if (!keys.isEmpty())
+        action->setShortcut(keys);
+    if (slot) {
+        action->setProperty(editProperty, QByteArray(slot));
+        editItems_.push_back(action);
+        connect(action, &QAction::triggered, this, [this, slot] {
+            QWidget* focus = editTarget_;
+            if (!focus)
+                return;
+            const QByteArray name(slot);
+            if (name == "delete") {
+                if (auto* line = qobject_cast<QLineEdit*>(focus))
+                    line->del();
+                else if (auto* text = qobject_cast<QTextEdit*>(focus))
+                    text->textCursor().removeSelectedText();
+                else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus))
+                    plain->textCursor().removeSelectedText();
+                return;
+            }
+            if (name.startsWith("find:")) {
+                const int tag = name.mid(5).toInt();
+                for (QWidget* w = focus; w; w = w->parentWidget())
+                    if (QMetaObject::invokeMethod(w, "performFindPanelAction", Q_ARG(int, tag)))
+                        return;
+                return;
+            }
+            QMetaObject::invokeMethod(focus, name.constData());
+        });
+    }
+    return action;
+}
+
+// Edit items work on the focused text, like the first responder's actions;
+// with nothing to act on they are dimmed and their keys go to the screen.
+void AppDelegate::updateEditItems() {
+    if (QWidget* now = QApplication::focusWidget(); !isMenu(now))
+        editTarget_ = now;
+    QWidget* focus = editTarget_;
+    const bool text = qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) ||
+                      qobject_cast<QPlainTextEdit*>(focus);
+    bool finds = false;
+    for (QWidget* w = focus; w && !finds; w = w->parentWidget())
+        finds = w->metaObject()->indexOfMethod("performFindPanelAction(int)") >= 0;
+    for (QAction* action : editItems_) {
+        const QByteArray slot = action->property(editProperty).toByteArray();
+        action->setEnabled(slot.startsWith("find:") ? finds : text);
+    }
+}
+
+QMenuBar* AppDelegate::buildMenus() {
+    if (menuBar)
+        return menuBar;
+    menuBar = new QMenuBar;
+    // The menu bar's titles carry no mnemonics, so Alt with a letter reaches the screens.
+    auto addMenu = [this](const QString& title) {
+        QMenu* menu = menuBar->addMenu(title);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { validate(menu); });
+        return menu;
+    };
+    auto add = [this](QMenu* menu, std::initializer_list<Command> commands) {
+        for (Command c : commands)
+            menu->addAction(item(c));
+    };
+
+    QMenu* appMenu = addMenu(QString::fromUtf8(C::appName.data(), static_cast<qsizetype>(C::appName.size())));
+    add(appMenu, {Command::about});
+    appMenu->addSeparator();
+    add(appMenu, {Command::preferences, Command::checkUpdates});
+    appMenu->addSeparator();
+    QAction* quit = appMenu->addAction(QStringLiteral("Quit Tarvelo"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcutContext(Qt::ApplicationShortcut);
+    connect(quit, &QAction::triggered, this, [this] { applicationShouldTerminate(); });
+
+    QMenu* file = addMenu(QStringLiteral("File"));
+    add(file, {Command::quickNote, Command::save, Command::exportStats, Command::showDataFolder});
+    file->addSeparator();
+    add(file, {Command::closeWindow});
+
+    QMenu* edit = addMenu(QStringLiteral("Edit"));
+    standardItem(edit, QStringLiteral("Undo"), "undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    standardItem(edit, QStringLiteral("Redo"), "redo", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    edit->addSeparator();
+    standardItem(edit, QStringLiteral("Cut"), "cut", QKeySequence(Qt::CTRL | Qt::Key_X));
+    standardItem(edit, QStringLiteral("Copy"), "copy", QKeySequence(Qt::CTRL | Qt::Key_C));
+    standardItem(edit, QStringLiteral("Paste"), "paste", QKeySequence(Qt::CTRL | Qt::Key_V));
+    standardItem(edit, QStringLiteral("Delete"), "delete");
+    standardItem(edit, QStringLiteral("Select All"), "selectAll", QKeySequence(Qt::CTRL | Qt::Key_A));
+    edit->addSeparator();
+    standardItem(edit, QStringLiteral("Find\u2026"), "find:1", QKeySequence(Qt::CTRL | Qt::Key_F));
+    standardItem(edit, QStringLiteral("Find Next"), "find:2", QKeySequence(Qt::CTRL | Qt::Key_G));
+    standardItem(edit, QStringLiteral("Find Previous"), "find:3",
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
+    standardItem(edit, QStringLiteral("Use Selection for Find"), "find:7",
+                 QKeySequence(Qt::CTRL | Qt::Key_E));
+    edit->addSeparator();
+    add(edit, {Command::wordCount, Command::checkSpelling, Command::thesaurus});
+    connect(qApp, &QApplication::focusChanged, this, [this] { updateEditItems(); });
+    updateEditItems();
+
+    QMenu* view = addMenu(QStringLiteral("View"));
+    add(view, {Command::biggerText, Command::smallerText});
+    view->addSeparator();
+    QMenu* schemes = view->addMenu(QStringLiteral("Color Scheme"));
+    connect(schemes, &QMenu::aboutToShow, this, [this, schemes] { validate(schemes); });
+    auto* schemeGroup = new QActionGroup(schemes);
+    for (const auto& [key, name] : Settings::schemeNames) {
+        QAction* a = schemes->addAction(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+        a->setCheckable(true);
+        a->setActionGroup(schemeGroup);
+        const std::string k(key);
+        a->setProperty(schemeProperty, QString::fromStdString(k));
+        connect(a, &QAction::triggered, this, [this, k] { pickScheme(k); });
+    }
+    add(view, {Command::toggleAnimations});
+
+    QMenu* go = addMenu(QStringLiteral("Go"));
+    add(go, {Command::back, Command::mainMenu});
+    go->addSeparator();
+    add(go, {Command::playTime, Command::quote, Command::wordOfDay});
+    go->addSeparator();
+    add(go, {Command::definitions, Command::synonyms, Command::antonyms});
+
+    QMenu* game = addMenu(QStringLiteral("Game"));
+    add(game, {Command::repeatPrompt, Command::hint, Command::score, Command::skip, Command::spellSlowly,
+               Command::defineLast, Command::giveUp, Command::endGame});
+
+    QMenu* speech = addMenu(QStringLiteral("Speech"));
+    add(speech, {Command::switchOutput, Command::keyboardEcho});
+    speech->addSeparator();
+    add(speech,
+        {Command::faster, Command::slower, Command::pitchUp, Command::pitchDown, Command::stopSpeaking});
+    speech->addSeparator();
+    QMenu* levels = speech->addMenu(
+        QString::fromUtf8(C::speechLevelTitle.data(), static_cast<qsizetype>(C::speechLevelTitle.size())));
+    connect(levels, &QMenu::aboutToShow, this, [this, levels] { validate(levels); });
+    auto* levelGroup = new QActionGroup(levels);
+    for (const auto& [key, label] : C::speechLevels) {
+        QAction* a = levels->addAction(QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
+        a->setCheckable(true);
+        a->setActionGroup(levelGroup);
+        const std::string k(key);
+        a->setProperty(levelProperty, QString::fromStdString(k));
+        connect(a, &QAction::triggered, this, [this, k] { pickLevel(k); });
+    }
+
+    QMenu* sound = addMenu(QStringLiteral("Sound"));
+    add(sound, {Command::musicDown, Command::musicUp, Command::effectsDown, Command::effectsUp});
+    sound->addSeparator();
+    add(sound, {Command::toggleMusic, Command::toggleEffects});
+    sound->addSeparator();
+    add(sound, {Command::soundTest, Command::showSounds});
+
+    QMenu* windows = addMenu(QStringLiteral("Window"));
+    QAction* minimize = windows->addAction(QStringLiteral("Minimize"));
+    minimize->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    connect(minimize, &QAction::triggered, this, [] {
+        if (QWidget* w = QApplication::activeWindow())
+            w->showMinimized();
+    });
+    QAction* zoom = windows->addAction(QStringLiteral("Zoom"));
+    connect(zoom, &QAction::triggered, this, [] {
+        if (QWidget* w = QApplication::activeWindow())
+            w->isMaximized() ? w->showNormal() : w->showMaximized();
+    });
+    windows->addSeparator();
+    QAction* front = windows->addAction(QStringLiteral("Bring All to Front"));
+    connect(front, &QAction::triggered, this, [this] { applicationShouldHandleReopen(); });
+
+    QMenu* help = addMenu(QStringLiteral("Help"));
+    add(help, {Command::help, Command::userGuide, Command::keyboardCheck});
+    help->addSeparator();
+    add(help, {Command::website, Command::emailDeveloper, Command::feedback});
+    help->addSeparator();
+    add(help, {Command::acknowledgements});
+    return menuBar;
+}
+
+void AppDelegate::validate(QMenu* menu) {
+    const App& app = App::shared();
+    for (QAction* action : menu->actions()) {
+        if (const auto command = Commands::fromRaw(action->data().toString().toStdString())) {
+            action->setEnabled(app.isEnabled(*command));
+            if (action->isCheckable())
+                action->setChecked(app.isChecked(*command));
+        } else if (const QVariant level = action->property(levelProperty); level.isValid()) {
+            action->setChecked(level.toString().toStdString() == app.settings.speechLevel);
+        } else if (const QVariant scheme = action->property(schemeProperty); scheme.isValid()) {
+            action->setChecked(scheme.toString().toStdString() == app.settings.colorScheme);
+        }
+    }
+}
+
+void AppDelegate::pickLevel(const std::string& key) {
+    App& app = App::shared();
+    app.settings.speechLevel = key;
+    app.saveSettings();
+    std::string label;
+    for (const auto& [k, l] : C::speechLevels)
+        if (k == key)
+            label = l;
+    Speaker::shared().answer(label, true);
+}
+
+void AppDelegate::pickScheme(const std::string& key) {
+    App& app = App::shared();
+    app.settings.colorScheme = key;
+    app.settings.schemeChosen = true;
+    app.saveSettings();
+    app.applyTheme();
+    std::string name(Settings::schemeName(key));
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    Speaker::shared().answer("Color scheme set to " + name + ".", true);
+}

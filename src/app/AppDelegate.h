@@ -1,0 +1,84 @@
+#pragma once
+
+#include "app/Command.h"
+
+#include <QKeySequence>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <string>
+#include <vector>
+
+class KeyRouter;
+class MainWindow;
+class QAction;
+class QMenu;
+class QMenuBar;
+class SingleInstance;
+class TerminationSignals;
+
+// Starts, steers and stops the application: the launch sequence, the single
+// running copy, the menu bar, the key monitor and the quit through the goodbye.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    AppDelegate();
+    ~AppDelegate() override;
+
+    // The one delegate while it exists.
+    static AppDelegate* shared();
+
+    // The launch sequence. False when another copy runs and was brought to
+    // the front: this copy then leaves with 0 before showing anything.
+    bool applicationDidFinishLaunching();
+    // Another start asked for the window.
+    void applicationShouldHandleReopen();
+    // Every quit comes here: Control+Q, closing the window, a logout signal.
+    void applicationShouldTerminate();
+    void applicationWillTerminate();
+
+    // The first screens after launch: the window, the load sentences and
+    // whether the last run ended badly. The start-up flow puts itself here.
+    using StartFlow = std::function<void(MainWindow& window, const std::vector<std::string>& problems,
+                                         bool crashedLastTime)>;
+    static StartFlow& startFlow();
+    // What shows until the start-up flow exists: one spoken list.
+    static void showRootScreen(MainWindow& window, const std::vector<std::string>& problems,
+                               bool crashedLastTime);
+
+    // Runs when the process should end, with its exit code; the default leaves the event loop.
+    std::function<void(int)> exit;
+
+    bool quitting = false;
+    KeyRouter* keyMonitor = nullptr;
+    QMenuBar* menuBar = nullptr;
+
+    // Builds the menu bar; public so it can be checked without launching.
+    QMenuBar* buildMenus();
+    QAction* item(Command command);
+    void installKeyMonitor();
+    // Menu validation: check marks follow the settings.
+    void validate(QMenu* menu);
+    void performCommand(QAction* action);
+    void pickLevel(const std::string& key);
+    void pickScheme(const std::string& key);
+
+private:
+    void watchSystemSettings();
+    void terminate();
+    void beginFlowWhenReady();
+    QAction* standardItem(QMenu* menu, const QString& title, const char* slot, const QKeySequence& keys = {});
+    void updateEditItems();
+
+    bool crashedLastTime_ = false;
+    std::vector<std::string> problems_;
+    SingleInstance* instance_ = nullptr;
+    TerminationSignals* signals_ = nullptr;
+    std::vector<QAction*> editItems_;
+    // The text the edit items act on: the focus before a menu took it.
+    QPointer<QWidget> editTarget_;
+    bool terminated_ = false;
+    bool launched_ = false;
+    bool effectsRead_ = false;
+    bool flowStarted_ = false;
+};

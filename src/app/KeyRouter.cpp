@@ -1,0 +1,230 @@
+#include "app/KeyRouter.h"
+
+#include "app/App.h"
+#include "app/KeyMap.h"
+#include "app/ModalKeys.h"
+#include "platform/KeyEvent.h"
+#include "platform/ModifierFlags.h"
+#include "speech/Speaker.h"
+#include "ui/KeyPress.h"
+#include "ui/MainWindow.h"
+#include "ui/Screen.h"
+#include "ui/TypingSurface.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using ModifierFlags::command;
+
+bool isSpeechStep(Command c) {
+    return c == Command::faster || c == Command::slower || c == Command::pitchUp || c == Command::pitchDown;
+}
+
+bool isTextView(const QWidget* w) {
+    return qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+           qobject_cast<const QLineEdit*>(w);
+}
+
+bool isEditable(const QWidget* w) {
+    if (auto* t = qobject_cast<const QTextEdit*>(w))
+        return !t->isReadOnly();
+    if (auto* t = qobject_cast<const QPlainTextEdit*>(w))
+        return !t->isReadOnly();
+    if (auto* t = qobject_cast<const QLineEdit*>(w))
+        return !t->isReadOnly();
+    return false;
+}
+
+bool isModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void trace(const KeyPress& press, const KeyRouter::Context& context) {
+    std::fprintf(stderr, "monitor %u claim=%s key=%s modal=%s fr=%s\n", press.keyCode(),
+                 ModalKeys::current ? "true" : "false",
+                 (context.mainWindowKey || !context.hasMainWindow) ? "true" : "false",
+                 context.modalWindow ? "true" : "false", context.focusType.c_str());
+}
+
+} // namespace
+
+KeyRouter::KeyRouter(QObject* parent)
+    : QObject(parent) {}
+
+bool KeyRouter::route(const KeyPress& press, const Context& context) {
+    using Type = platform::KeyEvent::Type;
+    const Type type = press.event.type;
+    if (type == Type::keyUp)
+        return false;
+    if (type == Type::keyDown && std::getenv("TV_DEBUG_KEYS"))
+        trace(press, context);
+
+    // A copy, so a handler that removes itself finishes safely.
+    if (ModalKeys::Handler handler = ModalKeys::current; handler && handler(press))
+        return true;
+    if (!context.hasMainWindow || context.modalWindow)
+        return false;
+
+    const auto mods = press.mods();
+    if (context.mainWindowKey && !context.sheet) {
+        const std::shared_ptr<Screen>& top = context.top;
+        if (type == Type::flagsChanged) {
+            if (top && top->capturesAllKeys())
+                top->rawFlagsChanged(press.event);
+            return false;
+        }
+        Speaker::shared().cancelSettling();
+        if (top && top->capturesAllKeys()) {
+            // Control+Q still quits.
+            if (mods == command && press.base() == "q")
+                return false;
+            top->rawKeyDown(press);
+            return true;
+        }
+        if ((press.isEscape() && mods == 0) || (mods == command && press.base() == ".")) {
+            if (top)
+                top->cancel();
+            return true;
+        }
+        const auto cmd = KeyMap::aliasCommand(press);
+        if (!cmd)
+            return false;
+        // Page Up and Page Down keep their meaning in a text the user edits.
+        if (isSpeechStep(*cmd) && context.editableTextFocus)
+            return false;
+        App::shared().perform(*cmd);
+        return true;
+    }
+
+    if (type != Type::keyDown)
+        return false;
+    const auto cmd = KeyMap::aliasCommand(press);
+    if (!cmd || (isSpeechStep(*cmd) && context.textFocus))
+        return false;
+    App::shared().perform(*cmd);
+    return true;
+}
+
+KeyRouter::Context KeyRouter::contextFor(const QWidget* receiver, MainWindow* mainWindow) {
+    Context c;
+    c.hasMainWindow = mainWindow != nullptr;
+    if (QApplication::activePopupWidget())
+        c.modalWindow = true;
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (modal->windowModality() == Qt::WindowModal && mainWindow && modal->parentWidget() &&
+            modal->parentWidget()->window() == mainWindow)
+            c.sheet = true;
+        else
+            c.modalWindow = true;
+    }
+    const QWidget* keyWindow = receiver ? receiver->window() : nullptr;
+    c.mainWindowKey = mainWindow && keyWindow == mainWindow;
+    if (mainWindow) {
+        if (Screen* top = mainWindow->top())
+            c.top = top->shared_from_this();
+        const QWidget* focus = mainWindow->focusWidget();
+        c.editableTextFocus = focus && isEditable(focus) && !qobject_cast<const TypingSurface*>(focus);
+        c.focusType = focus ? focus->metaObject()->className() : "none";
+    }
+    const QWidget* keyFocus = keyWindow ? keyWindow->focusWidget() : nullptr;
+    c.textFocus = keyFocus && isTextView(keyFocus);
+    return c;
+}
+
+bool KeyRouter::same(const Pending& p, const QKeyEvent& e) {
+    return p.key == e.key() && p.modifiers == static_cast<int>(e.modifiers()) &&
+           p.scanCode == e.nativeScanCode() && p.text == e.text() && p.repeat == e.isAutoRepeat();
+}
+
+bool KeyRouter::decide(QWidget* receiver, QKeyEvent* event) {
+    KeyPress press = KeyPress::from(*event);
+    // The shortcut check comes before the key press it stands for.
+    if (event->type() == QEvent::ShortcutOverride && press.event.type == platform::KeyEvent::Type::keyUp)
+        press.event.type = platform::KeyEvent::Type::keyDown;
+    return route(press, contextFor(receiver, App::shared().window));
+}
+
+bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Close) {
+        if (onMainWindowClose && watched == App::shared().window.data()) {
+            event->ignore();
+            onMainWindowClose();
+            return true;
+        }
+        return false;
+    }
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
+    // Key events reach the window object first and then its focus widget; decide once, at the widget.
+    if (!watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    auto* key = static_cast<QKeyEvent*>(event);
+
+    // The same event passed up to a parent: already decided.
+    if (event == lastEvent_ && type == lastType_ && lastReceiver_) {
+        for (QObject* below = lastReceiver_; below; below = below->parent())
+            if (below == watched && below != lastReceiver_) {
+                lastReceiver_ = watched;
+                if (lastSwallowed_)
+                    event->accept();
+                return lastSwallowed_;
+            }
+    }
+
+    bool swallow = false;
+    if (type == QEvent::ShortcutOverride) {
+        // Modifiers alone are decided when they are pressed or let go.
+        if (isModifierKey(key->key())) {
+            pending_.reset();
+            return false;
+        }
+        swallow = decide(widget, key);
+        pending_ = Pending{key->key(),
+                           static_cast<int>(key->modifiers()),
+                           key->nativeScanCode(),
+                           key->text(),
+                           key->isAutoRepeat(),
+                           swallow};
+    } else if (type == QEvent::KeyPress && !isModifierKey(key->key())) {
+        if (pending_ && same(*pending_, *key))
+            swallow = pending_->swallow;
+        else
+            swallow = decide(widget, key);
+        pending_.reset();
+    } else if (isModifierKey(key->key())) {
+        swallow = decide(widget, key);
+    } else {
+        return false; // a key let go
+    }
+
+    lastEvent_ = event;
+    lastType_ = type;
+    lastReceiver_ = watched;
+    lastSwallowed_ = swallow;
+    if (swallow)
+        event->accept();
+    return swallow;
+}

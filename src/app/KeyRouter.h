@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class MainWindow;
+class QKeyEvent;
+class Screen;
+class QWidget;
+struct KeyPress;
+
+// The one key monitor: every key-down and every modifier change of the whole
+// program passes here before any widget or menu shortcut sees it. In order:
+// the modal key handler; a top screen that captures all keys; Escape and
+// Control+period cancel the top screen; an alias of a command runs it.
+// Everything else goes on to the menu bar, the list table and text fields.
+class KeyRouter : public QObject {
+    Q_OBJECT
+public:
+    // Where a key went, as far as routing cares.
+    struct Context {
+        bool hasMainWindow = false;
+        bool modalWindow = false;   // an application-modal dialog or an open menu
+        bool mainWindowKey = false; // the key went to the main window
+        bool sheet = false;         // a window-modal dialog hangs on the main window
+        std::shared_ptr<Screen> top;
+        // The main window's focus is a text field the user edits, not a typing surface.
+        bool editableTextFocus = false;
+        // The focus of the window the key went to is any text field.
+        bool textFocus = false;
+        std::string focusType; // for the trace
+    };
+
+    explicit KeyRouter(QObject* parent = nullptr);
+
+    // True swallows the event; false lets it go on.
+    static bool route(const KeyPress& press, const Context& context);
+    // The routing context of an event delivered to a widget.
+    static Context contextFor(const QWidget* receiver, MainWindow* mainWindow);
+
+    // Asked instead of closing the main window, so closing goes through the quit.
+    std::function<void()> onMainWindowClose;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Pending {
+        int key = 0;
+        int modifiers = 0;
+        quint32 scanCode = 0;
+        QString text;
+        bool repeat = false;
+        bool swallow = false;
+    };
+    bool decide(QWidget* receiver, QKeyEvent* event);
+    static bool same(const Pending& pending, const QKeyEvent& event);
+
+    // The event that was last decided and where it was, so its trip up the parents is not decided again.
+    const QEvent* lastEvent_ = nullptr;
+    QEvent::Type lastType_ = QEvent::None;
+    QPointer<QObject> lastReceiver_;
+    bool lastSwallowed_ = false;
+    // A key decided at its shortcut check, waiting for its key press.
+    std::optional<Pending> pending_;
+};

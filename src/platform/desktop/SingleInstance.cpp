@@ -1,0 +1,89 @@
+#include "platform/desktop/SingleInstance.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QThread>
+#include <unistd.h>
+
+namespace {
+constexpr const char* raiseRequest = "raise\n";
+constexpr const char* raiseAnswer = "ok\n";
+} // namespace
+
+SingleInstance::SingleInstance(QString name, QObject* parent)
+    : QObject(parent)
+    , name_(std::move(name)) {}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::defaultName(const QString& bundleID) {
+    const QString base = bundleID + QStringLiteral("-") + QString::number(getuid());
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return QDir(runtime).filePath(base);
+    return base;
+}
+
+bool SingleInstance::claimOrRaiseOther(int graceMs) {
+    // Two copies started together must not both decide they are first.
+    const QString lockPath = QFileInfo(name_).isAbsolute() ? name_ + QStringLiteral(".lock")
+                                                           : QDir::temp().filePath(name_ + ".lock");
+    QLockFile lock(lockPath);
+    lock.setStaleLockTime(10000);
+    lock.tryLock(3000);
+
+    if (askOtherToRaise(graceMs))
+        return true;
+    listen();
+    return false;
+}
+
+bool SingleInstance::askOtherToRaise(int graceMs) {
+    QLocalSocket probe;
+    probe.connectToServer(name_);
+    if (!probe.waitForConnected(300))
+        return false;
+    probe.disconnectFromServer();
+
+    // A copy that is just quitting does not block a new start.
+    QThread::msleep(static_cast<unsigned long>(graceMs));
+    QLocalSocket socket;
+    socket.connectToServer(name_);
+    if (!socket.waitForConnected(300))
+        return false;
+    socket.write(raiseRequest);
+    socket.waitForBytesWritten(1000);
+    // The answer only tells that the request arrived; a copy that ends meanwhile still counts as running.
+    socket.waitForReadyRead(1000);
+    socket.disconnectFromServer();
+    return true;
+}
+
+void SingleInstance::listen() {
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(name_)) {
+        // A socket left by a copy that was killed: nobody answered on it, so it can go.
+        QLocalServer::removeServer(name_);
+        if (!server_->listen(name_))
+            return;
+    }
+    connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* client = server_->nextPendingConnection()) {
+            connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+            connect(client, &QLocalSocket::readyRead, this, [this, client] {
+                if (!client->canReadLine())
+                    return;
+                if (client->readLine() == raiseRequest) {
+                    client->write(raiseAnswer);
+                    client->flush();
+                    if (onRaise)
+                        onRaise();
+                }
+            });
+        }
+    });
+}

@@ -1,0 +1,294 @@
+#include "app/App.h"
+#include "app/KeyMap.h"
+#include "app/KeyRouter.h"
+#include "app/ModalKeys.h"
+#include "platform/ManualScreenReaderPresence.h"
+#include "platform/ModifierFlags.h"
+#include "platform/SpeechRecorder.h"
+#include "speech/Speaker.h"
+#include "ui/KeyPress.h"
+#include "ui/MainWindow.h"
+#include "ui/Screen.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace ModifierFlags;
+using Type = platform::KeyEvent::Type;
+
+namespace {
+
+// A screen that notes what reaches it.
+class ProbeScreen : public Screen {
+public:
+    explicit ProbeScreen(std::vector<std::string>& log)
+        : Screen("Probe")
+        , log_(log) {}
+
+    bool captures = false;
+    std::optional<Command> takes;
+
+    bool capturesAllKeys() const override { return captures; }
+    void rawKeyDown(const KeyPress& press) override {
+        log_.push_back("raw " + std::to_string(press.keyCode()));
+    }
+    void rawFlagsChanged(const platform::KeyEvent&) override { log_.push_back("flags"); }
+    void cancel() override { log_.push_back("cancel"); }
+    bool handle(Command command) override {
+        log_.push_back("handle " + std::string(rawValue(command)));
+        return takes == command;
+    }
+    void announceArrival(bool) override {}
+
+private:
+    std::vector<std::string>& log_;
+};
+
+KeyPress key(std::uint16_t code, std::string base = {}, std::uint32_t mods = 0, Type type = Type::keyDown) {
+    platform::KeyEvent e;
+    e.type = type;
+    e.keyCode = code;
+    e.characters = base;
+    e.charactersIgnoringModifiers = base;
+    e.modifierFlags = mods;
+    return KeyPress(e);
+}
+
+constexpr std::uint16_t escapeKey = 53, f1 = 122, f5 = 96, pageUp = 116, wKey = 13, qKey = 12, period = 47,
+                        aKey = 0;
+
+} // namespace
+
+class KeyRouterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        recorder = std::make_shared<platform::SpeechRecorder>();
+        Speaker::shared().use(recorder, recorder,
+                              std::make_shared<platform::ManualScreenReaderPresence>(false));
+        window = std::make_unique<MainWindow>();
+        App::shared().window = window.get();
+        screen = std::make_shared<ProbeScreen>(log);
+        window->setRoot(screen);
+        log.clear();
+        ModalKeys::current = nullptr;
+    }
+    void TearDown() override {
+        ModalKeys::current = nullptr;
+        App::shared().window = nullptr;
+        window.reset();
+    }
+
+    KeyRouter::Context mainWindowKey() const {
+        KeyRouter::Context c;
+        c.hasMainWindow = true;
+        c.mainWindowKey = true;
+        c.top = screen;
+        return c;
+    }
+
+    std::shared_ptr<platform::SpeechRecorder> recorder;
+    std::unique_ptr<MainWindow> window;
+    std::vector<std::string> log;
+    std::shared_ptr<ProbeScreen> screen;
+};
+
+TEST_F(KeyRouterTest, ModalHandlerComesFirstAndMayDecline) {
+    screen->captures = true;
+    int seen = 0;
+    bool consume = true;
+    ModalKeys::current = [&](const KeyPress&) {
+        ++seen;
+        return consume;
+    };
+    EXPECT_TRUE(KeyRouter::route(key(escapeKey), mainWindowKey()));
+    EXPECT_EQ(seen, 1);
+    EXPECT_TRUE(log.empty());
+
+    // Even over a modal window the handler hears every key.
+    auto modal = mainWindowKey();
+    modal.modalWindow = true;
+    EXPECT_TRUE(KeyRouter::route(key(f1), modal));
+    EXPECT_EQ(seen, 2);
+
+    // Declined: the key goes on as if no handler were there.
+    consume = false;
+    EXPECT_TRUE(KeyRouter::route(key(aKey, "a"), mainWindowKey()));
+    EXPECT_EQ(log, std::vector<std::string>{"raw 0"});
+}
+
+TEST_F(KeyRouterTest, CaptureAllScreenGetsRawKeysButControlQStillQuits) {
+    screen->captures = true;
+    EXPECT_TRUE(KeyRouter::route(key(escapeKey), mainWindowKey()));
+    EXPECT_TRUE(KeyRouter::route(key(wKey, "w", command), mainWindowKey()));
+    EXPECT_TRUE(KeyRouter::route(key(f1), mainWindowKey()));
+    EXPECT_FALSE(KeyRouter::route(key(qKey, "q", command), mainWindowKey()));
+    EXPECT_FALSE(KeyRouter::route(key(0xFFFF, "", shift, Type::flagsChanged), mainWindowKey()));
+    EXPECT_EQ(log, (std::vector<std::string>{"raw 53", "raw 13", "raw 122", "flags"}));
+}
+
+TEST_F(KeyRouterTest, EscapeAndControlPeriodCancelOnlyWithoutOtherModifiers) {
+    struct Case {
+        KeyPress press;
+        bool swallowed;
+        bool cancels;
+    };
+    const Case cases[] = {
+        {key(escapeKey), true, true},
+        {key(period, ".", command), true, true},
+        {key(period, ">", command | shift), false, false},
+        {key(escapeKey, "", shift), false, false},
+        {key(escapeKey, "", command), false, false},
+        {key(escapeKey, "", 0, Type::keyUp), false, false},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        EXPECT_EQ(KeyRouter::route(c.press, mainWindowKey()), c.swallowed) << c.press.keyCode();
+        EXPECT_EQ(log == std::vector<std::string>{"cancel"}, c.cancels) << c.press.keyCode();
+    }
+    // No screen yet: Escape is still taken, and nothing breaks.
+    auto empty = mainWindowKey();
+    empty.top = nullptr;
+    EXPECT_TRUE(KeyRouter::route(key(escapeKey), empty));
+}
+
+TEST_F(KeyRouterTest, AliasesRunTheirCommandThroughTheTopScreenFirst) {
+    screen->takes = Command::help;
+    EXPECT_TRUE(KeyRouter::route(key(f1), mainWindowKey()));
+    EXPECT_EQ(log, std::vector<std::string>{"handle help"});
+
+    // A menu key is left to the menu bar.
+    log.clear();
+    EXPECT_FALSE(KeyRouter::route(key(44, "/", command), mainWindowKey()));
+    EXPECT_TRUE(log.empty());
+
+    // Page Up keeps its meaning in a text the user edits.
+    auto editing = mainWindowKey();
+    editing.editableTextFocus = true;
+    EXPECT_FALSE(KeyRouter::route(key(pageUp), editing));
+    screen->takes = Command::faster;
+    EXPECT_TRUE(KeyRouter::route(key(pageUp), mainWindowKey()));
+    EXPECT_EQ(log, std::vector<std::string>{"handle faster"});
+}
+
+TEST_F(KeyRouterTest, OtherWindowsAndSheetsStillRunAliases) {
+    KeyRouter::Context other;
+    other.hasMainWindow = true;
+    other.top = screen;
+    screen->takes = Command::effectsUp;
+    EXPECT_TRUE(KeyRouter::route(key(f5), other));
+    // Escape belongs to the sheet or panel, not to the screen below.
+    EXPECT_FALSE(KeyRouter::route(key(escapeKey), other));
+    other.textFocus = true;
+    EXPECT_FALSE(KeyRouter::route(key(pageUp), other));
+    EXPECT_EQ(log, std::vector<std::string>{"handle effectsUp"});
+
+    auto sheet = mainWindowKey();
+    sheet.sheet = true;
+    screen->takes = Command::help;
+    EXPECT_TRUE(KeyRouter::route(key(f1), sheet));
+    EXPECT_FALSE(KeyRouter::route(key(escapeKey), sheet));
+    EXPECT_EQ(log.back(), "handle help");
+}
+
+TEST_F(KeyRouterTest, ModalWindowsAndNoWindowPassEverything) {
+    auto modal = mainWindowKey();
+    modal.modalWindow = true;
+    EXPECT_FALSE(KeyRouter::route(key(f1), modal));
+    EXPECT_FALSE(KeyRouter::route(key(escapeKey), modal));
+    KeyRouter::Context none;
+    EXPECT_FALSE(KeyRouter::route(key(f1), none));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(KeyRouterTest, PerformOffersTheTopScreenFirst) {
+    screen->takes = Command::back;
+    App::shared().perform(Command::back);
+    EXPECT_EQ(log, std::vector<std::string>{"handle back"});
+
+    log.clear();
+    screen->takes.reset();
+    App::shared().perform(Command::back);
+    EXPECT_EQ(log, (std::vector<std::string>{"handle back", "cancel"}));
+}
+
+TEST_F(KeyRouterTest, CommandsWithoutTheirActionYetSaySo) {
+    recorder->clear();
+    App::shared().perform(Command::soundTest);
+    const auto said = recorder->texts(platform::SpeechRecorder::Channel::systemVoice);
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(), "Sound Test is not in this build yet.");
+}
+
+TEST_F(KeyRouterTest, EveryAliasIsRecognisedFromAQtKeyEvent) {
+    // Qt's keys for the keys our aliases use.
+    const std::map<std::string, int> qtKeys{
+        {KeyMap::pageUp(), Qt::Key_PageUp}, {KeyMap::pageDown(), Qt::Key_PageDown}, {"+", Qt::Key_Plus}};
+    int checked = 0;
+    for (const auto& [cmd, list] : KeyMap::bindings())
+        for (const auto& b : list) {
+            if (b.primary)
+                continue;
+            int qtKey = 0;
+            for (int n = 1; n <= 12; ++n)
+                if (b.key == KeyMap::fn(n))
+                    qtKey = Qt::Key_F1 + n - 1;
+            if (auto it = qtKeys.find(b.key); it != qtKeys.end())
+                qtKey = it->second;
+            ASSERT_NE(qtKey, 0) << KeyMap::spell(b.key, b.mods);
+            Qt::KeyboardModifiers mods;
+            if (b.mods & shift)
+                mods |= Qt::ShiftModifier;
+            if (b.mods & command)
+                mods |= Qt::ControlModifier;
+            const QString text = b.key == "+" ? QStringLiteral("+") : QString();
+            QKeyEvent event(QEvent::KeyPress, qtKey, mods, text);
+            EXPECT_EQ(KeyMap::aliasCommand(KeyPress::from(event)), cmd) << KeyMap::spell(b.key, b.mods);
+            ++checked;
+        }
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(KeyRouterTest, TheMonitorSeesKeysBeforeWidgetsAndMenuShortcuts) {
+    KeyRouter router;
+    qApp->installEventFilter(&router);
+    auto* field = new QLineEdit(window->centralWidget());
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    field->setFocus();
+    int shortcutFired = 0;
+    QAction closeItem(QStringLiteral("Close"));
+    closeItem.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    closeItem.setShortcutContext(Qt::ApplicationShortcut);
+    window->addAction(&closeItem);
+    QObject::connect(&closeItem, &QAction::triggered, [&] { ++shortcutFired; });
+
+    // The screen takes every key: the menu shortcut must not fire and the field gets nothing.
+    screen->captures = true;
+    QTest::keyClick(field, Qt::Key_W, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_X);
+    EXPECT_EQ(shortcutFired, 0);
+    EXPECT_TRUE(field->text().isEmpty());
+    // Control going down and up reaches the screen as modifier changes.
+    EXPECT_EQ(log, (std::vector<std::string>{"flags", "raw 13", "flags", "raw 7"}));
+
+    // Passed on: the field types and the shortcut fires.
+    screen->captures = false;
+    log.clear();
+    QTest::keyClick(field, Qt::Key_X);
+    EXPECT_EQ(field->text(), QStringLiteral("x"));
+    QTest::keyClick(field, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(shortcutFired, 1);
+
+    // An alias is decided once, though the key travels up the parents.
+    screen->takes = Command::help;
+    QTest::keyClick(field, Qt::Key_F1);
+    EXPECT_EQ(log, std::vector<std::string>{"handle help"});
+    qApp->removeEventFilter(&router);
+    window->removeAction(&closeItem);
+}
