@@ -251,21 +251,20 @@ void SpeechdClient::send(const Request& request) {
             onFailed(request.tag);
         return;
     }
+    // Events that beat the reply are handed on before the message is open for
+    // the event thread, in the same locked step: its next event (the end of a
+    // short text) can then never overtake them.
+    std::lock_guard lock(messagesLock_);
     std::vector<platform::SpeechEvent> early;
-    bool open = true;
-    {
-        std::lock_guard lock(messagesLock_);
-        if (auto it = early_.find(static_cast<std::size_t>(id)); it != early_.end()) {
-            early = std::move(it->second);
-            early_.erase(it);
-        }
-        open = std::none_of(early.begin(), early.end(), finishes);
-        if (open)
-            messages_[static_cast<std::size_t>(id)] = request.tag;
+    if (auto it = early_.find(static_cast<std::size_t>(id)); it != early_.end()) {
+        early = std::move(it->second);
+        early_.erase(it);
     }
     if (onEvent)
         for (auto event : early)
             onEvent(request.tag, event);
+    if (std::none_of(early.begin(), early.end(), finishes))
+        messages_[static_cast<std::size_t>(id)] = request.tag;
 }
 
 void SpeechdClient::dispatchEvent(std::size_t messageId, platform::SpeechEvent event) {

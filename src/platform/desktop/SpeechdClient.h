@@ -52,7 +52,9 @@ public:
     static int rateValue(float rate);
     static int pitchValue(float pitch);
 
-    // Called on speech-dispatcher's event thread.
+    // Called on speech-dispatcher's event thread, or on the worker thread for
+    // events that came before their message's id; in order for each message.
+    // It must only pass the event on, never call back into this client.
     std::function<void(std::uint64_t tag, platform::SpeechEvent event)> onEvent;
     // Called on the worker thread: a message could not be handed over.
     std::function<void(std::uint64_t tag)> onFailed;
