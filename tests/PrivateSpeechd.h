@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -53,10 +54,24 @@ public:
                                          (dir_ / "logs").string(),
                                          "-P",
                                          (dir_ / "pid").string()};
-        std::vector<std::string> env = {"ALSA_CONFIG_PATH=" + (dir_ / "asound.conf").string()};
-        for (char** e = environ; e && *e; ++e)
-            if (std::string_view(*e).rfind("ALSA_CONFIG_PATH=", 0) != 0)
+        // The server and its modules keep their caches, logs and sound-server
+        // state in its own folder, never in the user's home or in /tmp.
+        fs::create_directories(dir_ / "run");
+        fs::permissions(dir_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+        const std::vector<std::string> own = {"ALSA_CONFIG_PATH=" + (dir_ / "asound.conf").string(),
+                                              "HOME=" + dir_.string(),
+                                              "XDG_RUNTIME_DIR=" + (dir_ / "run").string(),
+                                              "XDG_CACHE_HOME=" + (dir_ / "cache").string(),
+                                              "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
+                                              "XDG_DATA_HOME=" + (dir_ / "data").string()};
+        std::vector<std::string> env = own;
+        for (char** e = environ; e && *e; ++e) {
+            const std::string_view entry(*e);
+            const auto name = entry.substr(0, entry.find('=') + 1);
+            if (std::none_of(own.begin(), own.end(),
+                             [&](const std::string& o) { return o.rfind(name, 0) == 0; }))
                 env.emplace_back(*e);
+        }
 
         std::vector<char*> argv, envp;
         for (auto& a : args)

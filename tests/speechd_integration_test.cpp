@@ -7,10 +7,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <semaphore>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -20,6 +26,49 @@ struct Seen {
     bool onMainThread;
 };
 
+// Sets a variable for the life of the object and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value)
+        : name_(name) {
+        if (const char* old = std::getenv(name))
+            saved_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (saved_)
+            setenv(name_, saved_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// Qt's main queue while the object lives, the previous one back however the test ends.
+class QtMainQueue {
+public:
+    QtMainQueue() { Dispatch::install(std::make_shared<QtDispatch>()); }
+    ~QtMainQueue() { Dispatch::install(previous_); }
+    QtMainQueue(const QtMainQueue&) = delete;
+    QtMainQueue& operator=(const QtMainQueue&) = delete;
+
+private:
+    std::shared_ptr<Dispatch::Backend> previous_ = Dispatch::backend();
+};
+
+// A server that cannot be reached is started on demand by the speech library;
+// here that would be the user's own speech-dispatcher, speaking aloud and
+// writing into their home. Pointing the library at a program that does not
+// exist makes "no server" mean no server.
+ScopedEnv noAutospawn() {
+    return ScopedEnv("SPEECHD_CMD", "/nonexistent/tarvelo-test/speech-dispatcher");
+}
+
 // Real speech through a server of the test's own, with Qt's main queue.
 class SpeechdIntegration : public ::testing::Test {
 protected:
@@ -27,9 +76,7 @@ protected:
         server = std::make_unique<PrivateSpeechd>();
         if (!server->running())
             GTEST_SKIP() << "no speech server: " << server->why;
-        if (const char* old = std::getenv("SPEECHD_ADDRESS"))
-            savedAddress = old;
-        setenv("SPEECHD_ADDRESS", server->address().c_str(), 1);
+        address = std::make_unique<ScopedEnv>("SPEECHD_ADDRESS", server->address());
         previous = Dispatch::backend();
         Dispatch::install(std::make_shared<QtDispatch>());
     }
@@ -37,10 +84,7 @@ protected:
     void TearDown() override {
         if (previous)
             Dispatch::install(previous);
-        if (savedAddress.empty())
-            unsetenv("SPEECHD_ADDRESS");
-        else
-            setenv("SPEECHD_ADDRESS", savedAddress.c_str(), 1);
+        address.reset();
     }
 
     // Runs the main loop until the condition holds or the time is up.
@@ -52,9 +96,10 @@ protected:
         return done();
     }
 
+    ScopedEnv spawnNothing = noAutospawn();
     std::unique_ptr<PrivateSpeechd> server;
+    std::unique_ptr<ScopedEnv> address;
     std::shared_ptr<Dispatch::Backend> previous;
-    std::string savedAddress;
 };
 
 bool has(const std::vector<Seen>& seen, platform::SpeechEvent event) {
@@ -96,8 +141,12 @@ TEST_F(SpeechdIntegration, StopCancelsWhatIsBeingSaid) {
     u.text = "This is a long sentence that keeps the voice busy for a good while, so that it can be stopped "
              "before it ends, and then some more words follow to be sure.";
     u.language = "en-US";
-    voice.speak(u);
-    voice.speak(u);
+    // The test server's silent sink takes sound far faster than it plays: a
+    // sentence is done in about half a second. Queue enough that it is still
+    // talking when the stop comes, however late a loaded machine hands us the
+    // first begin.
+    for (int i = 0; i < 60; ++i)
+        voice.speak(u);
     ASSERT_TRUE(runUntil([&] { return has(seen, platform::SpeechEvent::begin); }));
     voice.stop();
     EXPECT_FALSE(voice.isSpeaking());
@@ -118,21 +167,41 @@ TEST_F(SpeechdIntegration, AnnouncementsReachTheServer) {
 }
 
 TEST(SpeechdUnavailable, ToldOnceAndNothingWaits) {
-    auto previous = Dispatch::backend();
-    Dispatch::install(std::make_shared<QtDispatch>());
-    std::string saved = std::getenv("SPEECHD_ADDRESS") ? std::getenv("SPEECHD_ADDRESS") : "";
-    setenv("SPEECHD_ADDRESS", "unix_socket:/tmp/tarvelo-no-such-speech-server/sock", 1);
+    const QtMainQueue mainQueue;
     {
+        const ScopedEnv spawnNothing = noAutospawn();
+        const ScopedEnv address("SPEECHD_ADDRESS", "unix_socket:/tmp/tarvelo-no-such-speech-server/sock");
         SpeechdVoice voice;
         int told = 0;
         voice.onUnavailable = [&] { ++told; };
+
+        // The connection's worker is held inside its failed attempt to reach the
+        // server: whatever on the main thread waited for it would never return.
+        std::binary_semaphore release{0};
+        std::atomic<bool> held{false};
+        auto passOn = voice.client().onUnavailable;
+        voice.client().onUnavailable = [&, passOn] {
+            if (!held.exchange(true))
+                release.acquire();
+            passOn();
+        };
+
         platform::Utterance u;
         u.text = "Nobody hears this.";
-        QElapsedTimer timer;
-        timer.start();
         voice.speak(u);
+        QElapsedTimer waited;
+        waited.start();
+        while (!held && waited.elapsed() < 60000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(held) << "the client never tried to connect";
+
         voice.speak(u);
-        EXPECT_LT(timer.elapsed(), 50) << "speaking must not wait for the server";
+        EXPECT_TRUE(voice.isSpeaking());
+        voice.stop();
+        voice.speak(u);
+        voice.voices();
+        release.release();
+
         QElapsedTimer wait;
         wait.start();
         while (wait.elapsed() < 60000 && (told == 0 || voice.isSpeaking()))
@@ -140,11 +209,6 @@ TEST(SpeechdUnavailable, ToldOnceAndNothingWaits) {
         EXPECT_EQ(told, 1);
         EXPECT_FALSE(voice.isSpeaking());
     }
-    if (saved.empty())
-        unsetenv("SPEECHD_ADDRESS");
-    else
-        setenv("SPEECHD_ADDRESS", saved.c_str(), 1);
-    Dispatch::install(previous);
 }
 
 TEST(SpeechdScales, RateAndPitchMapOntoTheServersRange) {
