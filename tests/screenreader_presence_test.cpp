@@ -99,7 +99,9 @@ TEST(ScreenReaderPresence, FollowsTheAccessibilityBus) {
     ASSERT_TRUE(runUntil([&] { return fs::exists(dir / "bus"); }));
 
     // Without a display, and with settings kept in memory, so nothing of the machine's changes.
-    Child bus({launcher}, {"DBUS_SESSION_BUS_ADDRESS=" + address, "GSETTINGS_BACKEND=memory"},
+    Child bus({launcher},
+              {"DBUS_SESSION_BUS_ADDRESS=" + address, "GSETTINGS_BACKEND=memory",
+               "XDG_RUNTIME_DIR=" + dir.string()},
               {"DISPLAY", "WAYLAND_DISPLAY"});
     ASSERT_TRUE(bus.started());
     {
