@@ -94,6 +94,9 @@ void SdlAudioBackend::open(bool silentDevice) {
         return;
     tried_ = true;
 
+    // The application handles SIGINT and SIGTERM itself (a logout must save
+    // the user's files); SDL would otherwise swallow them.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Names the program in the desktop's volume mixer.
     SDL_SetHint(SDL_HINT_APP_NAME, "Tarvelo");
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Sound effects and music");
