@@ -162,6 +162,23 @@ TEST_F(LookupServiceTest, TheFreeDictionaryIsSettledOnlyAfterWiktionarySaysNoSuc
     EXPECT_FALSE(ws().networkLookup("w").labelsChecked);
 }
 
+TEST_F(LookupServiceTest, APageThatTakesTooLongToParseFallsBackToTheFreeDictionary) {
+    const double limit = WordService::pageParseLimit;
+    WordService::pageParseLimit = 0.2;
+    net->wiktionary = FakeNet::Page{"==English==\n===Noun===\n=" + std::string(3000, ' ') + "x\n# A thing."};
+    net->dictionaryapi = FakeNet::Json{WordsServiceTests::GOOD_DAD()};
+    const double start = platform::uptime();
+    const auto [page, code] = ws().wiktionaryLookup("w");
+    EXPECT_FALSE(page);
+    EXPECT_EQ(code, "service_down");
+    const auto r = ws().networkLookup("w");
+    EXPECT_LT(platform::uptime() - start, 3.0);
+    EXPECT_TRUE(r.valid);
+    EXPECT_EQ(r.source, "dictionaryapi");
+    EXPECT_FALSE(r.labelsChecked);
+    WordService::pageParseLimit = limit;
+}
+
 TEST(FreeDictionaryAnswer, ReadsTheFirstEntryOnly) {
     struct Case {
         const char* body;

@@ -1,6 +1,8 @@
+#include "lookup/Rx.h"
 #include "lookup/Wiktionary.h"
 #include "selftest/WordsServiceTests.h"
 
+#include <chrono>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -172,6 +174,44 @@ TEST(PageParsing, HeadwordLabelsAndExamplesAttachToTheRightSense) {
     EXPECT_EQ(page.senses[0].example, "First use.");
     EXPECT_THAT(page.senses[0].synonyms,
                 ElementsAre(Wiktionary::Nym{"thing", {}}, Wiktionary::Nym{"item", {"formal", "rare"}}));
+}
+
+TEST(PageParsing, DamagedPagesAreGivenUpWhenTheBudgetRunsOut) {
+    const std::string head = "==English==\n===Noun===\n";
+    std::string comments, refs;
+    for (int i = 0; i < 50000; ++i) {
+        comments += "<!--";
+        refs += "<ref>";
+    }
+    struct Case {
+        const char* name;
+        std::string source;
+    };
+    // Each of these keeps the regex engine busy for seconds to minutes without a budget.
+    const Case cases[] = {
+        {"a heading line of spaces", head + "=" + std::string(3000, ' ') + "x\n# A thing.\n"},
+        {"a language heading that never closes",
+         "==a" + std::string(100000, ' ') + "x\n" + head + "# A thing."},
+        {"comments that never close", head + "# A " + comments + " thing.\n"},
+        {"references that never close", head + "# A " + refs + " thing.\n"},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        bool exceeded = false;
+        {
+            Rx::Budget budget(std::chrono::milliseconds(100));
+            Wiktionary::parsePage(c.source);
+            exceeded = budget.exceeded();
+        }
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_TRUE(exceeded) << c.name;
+        EXPECT_LT(took, 1.5) << c.name;
+    }
+    // The budget ends with its scope: the same thread parses a sound page in full afterwards.
+    EXPECT_EQ(Wiktionary::parsePage(WordsServiceTests::ZORK()).senses.size(), 4u);
+    Rx::Budget ample(std::chrono::seconds(30));
+    EXPECT_EQ(Wiktionary::parsePage(WordsServiceTests::ZORK()).senses.size(), 4u);
+    EXPECT_FALSE(ample.exceeded());
 }
 
 TEST(PageSourceURL, EncodesEverythingButUnreservedCharacters) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,23 @@ public:
 
     using Groups = std::vector<std::string>;
 
+    // A time limit for every match made on this thread while the budget lives. A few
+    // patterns backtrack badly on damaged text (a heading line of thousands of spaces
+    // takes minutes), so a page from outside is parsed under a budget: once it runs out,
+    // matches stop, find nothing and replace nothing, and exceeded() says so.
+    class Budget {
+    public:
+        explicit Budget(std::chrono::steady_clock::duration limit);
+        ~Budget();
+        Budget(const Budget&) = delete;
+        Budget& operator=(const Budget&) = delete;
+        bool exceeded() const;
+
+    private:
+        std::chrono::steady_clock::time_point previousDeadline_;
+        bool previousExceeded_ = false;
+    };
+
     // A pattern that does not compile is a programming error: the program stops.
     explicit Rx(std::string_view pattern, unsigned options = none);
 
@@ -37,6 +55,13 @@ public:
 
     // The groups of the matcher's current match; a group that did not take part is empty.
     static Groups groups(const icu::RegexMatcher& match);
+
+    // A matcher over the input, watched by this thread's budget; nothing when the budget
+    // has already run out.
+    std::unique_ptr<icu::RegexMatcher> matcher(const icu::UnicodeString& input) const;
+    // A find that the budget may stop; a stopped find is recorded and finds nothing.
+    static bool find(icu::RegexMatcher& m);
+    static bool find(icu::RegexMatcher& m, int64_t start);
 
     static icu::UnicodeString u16(std::string_view s);
     static std::string u8(const icu::UnicodeString& s);

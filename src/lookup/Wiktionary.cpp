@@ -461,25 +461,27 @@ const std::set<std::string>& partOfSpeech() {
 
 std::string englishSection(std::string_view source) {
     const auto input = Rx::u16(source);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(l2Rx().re().matcher(input, status));
-    if (U_FAILURE(status))
+    const auto m = l2Rx().matcher(input);
+    if (!m)
         return {};
+    UErrorCode status = U_ZERO_ERROR;
     int32_t bodyStart = -1;
-    while (m->find()) {
+    while (Rx::find(*m)) {
         const auto g = Rx::groups(*m);
         if (LookupText::trimSpaces(g[1]) == "English") {
             bodyStart = m->end(status);
             break;
         }
     }
-    if (bodyStart < 0)
+    if (bodyStart < 0 || U_FAILURE(status))
         return {};
     // The next language heading ends the section.
     int32_t bodyEnd = input.length();
     m->reset(input);
-    if (m->find(bodyStart, status) && U_SUCCESS(status))
+    if (Rx::find(*m, bodyStart))
         bodyEnd = m->start(status);
+    if (U_FAILURE(status))
+        return {};
     return Rx::u8(input.tempSubString(bodyStart, bodyEnd - bodyStart));
 }
 

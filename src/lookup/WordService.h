@@ -60,6 +60,8 @@ public:
     static constexpr double requestTimeout = 6.0;
     static constexpr double chainTimeout = 5.0;
     static constexpr std::size_t maxDefinitions = 40;
+    // Seconds a Wiktionary page may take to parse (settable for tests).
+    static inline std::atomic<double> pageParseLimit{3.0};
     static constexpr std::string_view orderKey = "cache_seq";
     // "https://", the Free Dictionary API host, "/api/v2/entries/en/".
     static std::string dictionaryAPI();

@@ -5,12 +5,14 @@
 #include "lookup/Endpoints.h"
 #include "lookup/LookupText.h"
 #include "lookup/NetPacer.h"
+#include "lookup/Rx.h"
 #include "lookup/WordService.h"
 #include "platform/Dispatch.h"
 #include "speech/ContentFilter.h"
 #include "speech/LearnedFilter.h"
 
 #include <algorithm>
+#include <chrono>
 
 using nlohmann::json;
 
@@ -175,7 +177,17 @@ WordService::wiktionaryLookup(const std::string& key) {
     const json* source = body.is_object() ? SafeJSON::member(body, "source") : nullptr;
     if (!source || !source->is_string())
         return {std::nullopt, "service_down"};
-    return wiktionaryAnswer(key, Wiktionary::parsePage(source->get_ref<const std::string&>()));
+    Wiktionary::Page page;
+    {
+        // A damaged page must not hold a worker for minutes; one that cannot be read in time
+        // is a service that cannot be used, and the Free Dictionary API is asked instead.
+        Rx::Budget budget(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(pageParseLimit.load())));
+        page = Wiktionary::parsePage(source->get_ref<const std::string&>());
+        if (budget.exceeded())
+            return {std::nullopt, "service_down"};
+    }
+    return wiktionaryAnswer(key, page);
 }
 
 // ---------------------------------------------------------------------------
