@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 struct LookupQueue::State {
@@ -62,11 +63,30 @@ int LookupQueue::maxThreads() const {
 }
 
 void LookupQueue::async(std::function<void()> work) {
-    std::lock_guard g(state_->lock);
-    state_->work.push_back(std::move(work));
-    if (state_->idle < static_cast<int>(state_->work.size()) && state_->threads < state_->max) {
-        ++state_->threads;
-        std::thread(workerLoop, state_).detach();
+    std::function<void()> inline_;
+    {
+        std::lock_guard g(state_->lock);
+        state_->work.push_back(std::move(work));
+        if (state_->idle < static_cast<int>(state_->work.size()) && state_->threads < state_->max) {
+            ++state_->threads;
+            try {
+                std::thread(workerLoop, state_).detach();
+            } catch (const std::system_error&) {
+                // Out of threads: the workers there are take the job; with none at all it runs
+                // here, late rather than never.
+                --state_->threads;
+                if (state_->threads == 0) {
+                    inline_ = std::move(state_->work.back());
+                    state_->work.pop_back();
+                }
+            }
+        }
+        state_->wake.notify_one();
     }
-    state_->wake.notify_one();
+    if (inline_) {
+        try {
+            inline_();
+        } catch (...) {
+        }
+    }
 }
