@@ -336,6 +336,51 @@ TEST_F(LookupServiceTest, ConcurrentStoresLeaveTheNewestSnapshotOnDisk) {
     EXPECT_EQ(files, 1);
 }
 
+TEST_F(LookupServiceTest, ConcurrentLookupsLearningAndChainChecksKeepTheCachesConsistent) {
+    // Pages by word: "blorp..." words are offensive and get learned (which forgets their cached
+    // answers), every other word is a good page; the Free Dictionary settles Word Chain checks.
+    pacer().setTransport([](const NetRequest& r) {
+        if (r.url.find(NetPacer::wiktionaryHost()) == std::string::npos)
+            return FakeNet::outcome(FakeNet::Json{WordsServiceTests::GOOD_DAD()});
+        const bool rude = r.url.find("blorp") != std::string::npos;
+        return FakeNet::outcome(FakeNet::Page{rude ? WordsServiceTests::BLORP() : WordsServiceTests::ZORK()});
+    });
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 6; ++k)
+        threads.emplace_back([k, &answered] {
+            for (int i = 0; i < 20; ++i) {
+                const std::string n = std::to_string(k) + "x" + std::to_string(i % 7);
+                switch (i % 4) {
+                case 0:
+                    EXPECT_TRUE(ws().lookupSync("zork" + n).valid);
+                    break;
+                case 1:
+                    EXPECT_EQ(ws().lookupSync("blorp" + n).error, "inappropriate");
+                    break;
+                case 2:
+                    EXPECT_EQ(ws().validateChainWordSync("qzx" + n, true), WordService::ChainVerdict::valid);
+                    break;
+                default:
+                    ws().synonymsWithLabelsSync("zork" + n);
+                    ws().clearMemoryCache();
+                    WordService::networkAvailable();
+                    break;
+                }
+            }
+            ++answered;
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(answered, 6);
+    const json inMemory = ws().diskSnapshot();
+    for (const auto& [key, entry] : inMemory.items())
+        EXPECT_EQ(key.rfind("blorp", 0), std::string::npos) << key;
+    const auto onDisk = SafeJSON::load(WordService::cachePath());
+    ASSERT_TRUE(onDisk.value);
+    EXPECT_EQ(*onDisk.value, inMemory);
+}
+
 TEST_F(LookupServiceTest, ThesaurusFallsBackToBuiltInSynonymsAndDropsBlockedOnes) {
     ws().networkAllowed = false;
     const auto& builtIn = WordData::shared().offlineSynonyms;
@@ -374,12 +419,12 @@ TEST_F(LookupServiceTest, AsynchronousAnswersArriveOnTheMainQueue) {
 TEST(LookupQueue, BlockedWorkersDoNotStarveNewWork) {
     LookupQueue queue(0);
     std::atomic<bool> release{false};
-    std::atomic<int> blocked{0};
+    std::atomic<int> finished{0};
     for (int i = 0; i < 10; ++i)
         queue.async([&] {
-            ++blocked;
             while (!release)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++finished;
         });
     std::atomic<bool> quick{false};
     queue.async([&] { quick = true; });
@@ -387,8 +432,10 @@ TEST(LookupQueue, BlockedWorkersDoNotStarveNewWork) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_TRUE(quick);
     release = true;
-    for (int i = 0; i < 500 && blocked < 10; ++i)
+    // The jobs read this frame's variables: wait until every one has let go of them.
+    for (int i = 0; i < 2500 && finished < 10; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(finished, 10);
 }
 
 } // namespace
