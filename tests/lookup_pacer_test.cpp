@@ -78,7 +78,9 @@ TEST(NetPacer, RetryAfterIsReadStrictly) {
                           {"abc", {}},
                           {"Wed, 21 Oct 2026 07:28:00 GMT", {}},
                           {"99999999999999999999", {}},
-                          {"+", {}}};
+                          {"+", {}},
+                          {"+-3", {}},
+                          {"--3", {}}};
     for (const auto& c : cases) {
         const NetOutcome::Headers h{{"retry-after", c.value}};
         EXPECT_EQ(NetPacer::retryAfter(&h), c.seconds) << c.value;

@@ -92,8 +92,12 @@ std::optional<double> NetPacer::retryAfter(const NetOutcome::Headers* headers) {
     if (it == headers->end())
         return std::nullopt;
     std::string_view v = LookupText::trimSpacesAndTabs(it->second);
-    if (!v.empty() && v.front() == '+')
+    // One sign at most: "+-3" is no number.
+    if (!v.empty() && v.front() == '+') {
         v.remove_prefix(1);
+        if (!v.empty() && v.front() == '-')
+            return std::nullopt;
+    }
     if (v.empty() || v.front() == '+' || !std::isdigit(static_cast<unsigned char>(v.back())))
         return std::nullopt;
     long long seconds = 0;
