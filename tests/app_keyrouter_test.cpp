@@ -292,3 +292,21 @@ TEST_F(KeyRouterTest, TheMonitorSeesKeysBeforeWidgetsAndMenuShortcuts) {
     qApp->removeEventFilter(&router);
     window->removeAction(&closeItem);
 }
+
+TEST_F(KeyRouterTest, ClosingTheMainWindowAsksForTheQuitInstead) {
+    KeyRouter router;
+    int asked = 0;
+    router.onMainWindowClose = [&] { ++asked; };
+    qApp->installEventFilter(&router);
+    window->show();
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(window->isVisible());
+
+    // Other windows close as usual.
+    QWidget panel;
+    panel.show();
+    EXPECT_TRUE(panel.close());
+    EXPECT_EQ(asked, 1);
+    qApp->removeEventFilter(&router);
+}
