@@ -38,4 +38,10 @@ if(XVFB_RUN AND XDOTOOL)
     add_test(NAME shell_launch
              COMMAND ${XVFB_RUN} -a bash ${CMAKE_SOURCE_DIR}/tests/shell_launch_test.sh $<TARGET_FILE:tarvelo>)
     set_tests_properties(shell_launch PROPERTIES TIMEOUT 90 RUN_SERIAL TRUE)
+    # A first start, driven by real key presses under Xvfb from the title to the main menu, and a start
+    # after a crash: what was saved, and what was said first and last.
+    add_test(NAME startup_flow_keys
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
+                     ${CMAKE_SOURCE_DIR}/tests/scripts/startup_flow_check.sh $<TARGET_FILE:tarvelo>)
+    set_tests_properties(startup_flow_keys PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()

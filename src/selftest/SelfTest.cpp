@@ -7,6 +7,7 @@
 #include "platform/desktop/SdlAudioBackend.h"
 #include "selftest/CoreTests.h"
 #include "selftest/SelfTester.h"
+#include "selftest/ShellTests.h"
 #include "selftest/WordsServiceTests.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
@@ -55,6 +56,7 @@ std::int32_t SelfTest::run() {
     WordData::shared().loadSpellingNow();
 
     CoreTests::run(t);
+    ShellTests::run(t);
     // The lookup suites close the writing tools' suites; until those exist they run here.
     WordsServiceTests::run(t);
 

@@ -1,0 +1,76 @@
+#include "app/Areas.h"
+
+#include "app/App.h"
+#include "app/Shell.h"
+
+namespace Areas {
+
+namespace {
+
+void missing(const char* sentence) {
+    App::shared().plainAnswer(sentence);
+}
+
+} // namespace
+
+void gamesMenu() {
+    missing("The word games are not in this build yet.");
+}
+
+void typingMenu() {
+    missing("The typing tutor is not in this build yet.");
+}
+
+void dictionary() {
+    missing("The dictionary is not in this build yet.");
+}
+
+void journal() {
+    missing("The journal is not in this build yet.");
+}
+
+void practiceMode() {
+    missing("Practice Mode is not in this build yet.");
+}
+
+void quickPlay() {
+    missing("Quick Play is not in this build yet.");
+}
+
+void statistics() {
+    missing("The statistics screen is not in this build yet.");
+}
+
+void achievements() {
+    missing("The achievements screen is not in this build yet.");
+}
+
+void highScores() {
+    missing("High scores are not in this build yet.");
+}
+
+void quickNote() {
+    missing("Quick notes are not in this build yet.");
+}
+
+void checkUpdates() {
+    missing("Checking for updates is not in this build yet.");
+}
+
+void feedback() {
+    missing("Sending feedback is not in this build yet.");
+}
+
+void keyboardCheck() {
+    missing("The keyboard check is not in this build yet.");
+}
+
+void sendQueuedFeedback() {
+    // Nothing is queued until feedback can be written.
+}
+
+void backgroundUpdateCheck() {
+    // No automatic check until the updater is built.
+}
+
+} // namespace Areas

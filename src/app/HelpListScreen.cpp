@@ -1,0 +1,6 @@
+#include "app/HelpListScreen.h"
+
+void HelpListScreen::didClose() {
+    if (onClose)
+        onClose();
+}

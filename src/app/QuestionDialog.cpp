@@ -1,0 +1,83 @@
+#include "app/QuestionDialog.h"
+
+#include "speech/Speaker.h"
+#include "ui/Theme.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QuestionDialog::QuestionDialog(QWidget* parent, const std::string& question, const std::string& yes,
+                               const std::string& no, std::function<void(bool)> then)
+    : QDialog(parent)
+    , then_(std::move(then)) {
+    setWindowTitle(QString::fromStdString(question));
+    setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* label = new QLabel(QString::fromStdString(question), this);
+    label->setWordWrap(true);
+    // The user's own text size: the question may be read by eye as well as by ear.
+    label->setFont(Theme::bodyFont());
+    label->setMinimumWidth(420);
+    yes_ = new QPushButton(QString::fromStdString(yes), this);
+    no_ = new QPushButton(QString::fromStdString(no), this);
+    for (QPushButton* button : {yes_, no_}) {
+        button->setFont(Theme::bodyFont());
+        button->setAutoDefault(true);
+        button->installEventFilter(this);
+    }
+    yes_->setDefault(true);
+    connect(yes_, &QPushButton::clicked, this, [this] { answer(true); });
+    connect(no_, &QPushButton::clicked, this, [this] { answer(false); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(yes_);
+    buttons->addWidget(no_);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 20);
+    column->setSpacing(16);
+    column->addWidget(label);
+    column->addLayout(buttons);
+    setAccessibleName(QString::fromStdString(question));
+    yes_->setFocus(Qt::OtherFocusReason);
+    focused_ = yes_;
+}
+
+std::string QuestionDialog::spoken(const std::string& question, const std::string& yes,
+                                   const std::string& no) {
+    return question + " " + yes + " or " + no + ".";
+}
+
+void QuestionDialog::answer(bool yes) {
+    if (answered_)
+        return;
+    answered_ = true;
+    auto then = std::move(then_);
+    done(yes ? QDialog::Accepted : QDialog::Rejected);
+    if (then)
+        then(yes);
+}
+
+void QuestionDialog::reject() {
+    answer(false);
+}
+
+bool QuestionDialog::eventFilter(QObject* watched, QEvent* event) {
+    // Moving between the answers with Tab says the one reached; the screen reader reads it itself.
+    if (event->type() == QEvent::FocusIn) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // The first button is said with the question; only a move to the other one is news.
+        if (auto* button = qobject_cast<QPushButton*>(watched);
+            button && button != focused_ &&
+            (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
+            focused_ = button;
+            Speaker::shared().focus(button->text().toStdString() + ", button", true);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <string>
+
+class QPushButton;
+
+// The spoken yes-or-no question, as a window-modal sheet on the window in
+// front. Return answers the focused button (the first one at the start),
+// Escape and the close button answer the second; the answer comes once.
+class QuestionDialog : public QDialog {
+    Q_OBJECT
+public:
+    QuestionDialog(QWidget* parent, const std::string& question, const std::string& yes,
+                   const std::string& no, std::function<void(bool)> then);
+
+    QPushButton* yesButton() const { return yes_; }
+    QPushButton* noButton() const { return no_; }
+    // The sentence said when the sheet opens: the question and both answers.
+    static std::string spoken(const std::string& question, const std::string& yes, const std::string& no);
+
+    // Answers as if the button were pressed.
+    void answer(bool yes);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void reject() override;
+
+private:
+    QPushButton* yes_ = nullptr;
+    QPushButton* no_ = nullptr;
+    std::function<void(bool)> then_;
+    bool answered_ = false;
+    QPushButton* focused_ = nullptr;
+};

@@ -1,0 +1,261 @@
+#include "app/Startup.h"
+
+#include "app/App.h"
+#include "app/Areas.h"
+#include "app/KeyMap.h"
+#include "app/NameFilter.h"
+#include "app/NoEscapeList.h"
+#include "app/Shell.h"
+#include "app/ShellRows.h"
+#include "app/TitleScreen.h"
+#include "app/WelcomeScreen.h"
+#include "data/Unicode.h"
+#include "platform/Dispatch.h"
+#include "platform/PlatformWords.h"
+#include "speech/Audio.h"
+#include "speech/Speaker.h"
+#include "ui/MainWindow.h"
+#include "ui/TextPromptScreen.h"
+#include "update/CrashLog.h"
+
+#include <QPointer>
+#include <QSettings>
+
+using ShellRows::row;
+
+namespace Startup {
+
+namespace {
+
+std::string str(std::string_view s) {
+    return std::string(s);
+}
+
+void answer(const std::string& text) {
+    Speaker::shared().answer(text, true);
+}
+
+MainWindow* window() {
+    return App::shared().window;
+}
+
+void replaceTop(std::shared_ptr<Screen> screen) {
+    if (MainWindow* w = window())
+        w->replaceTop(std::move(screen));
+}
+
+template <class Table>
+std::int64_t indexOf(const Table& table, std::string_view key, std::int64_t fallback) {
+    for (std::size_t i = 0; i < std::size(table); ++i)
+        if (std::string_view(table[i]) == key)
+            return static_cast<std::int64_t>(i);
+    return fallback;
+}
+
+void afterSpeech(MainWindow& w, const std::vector<std::string>& problems, bool crashed) {
+    if (App::shared().profile.hasName()) {
+        welcome(w, problems, crashed);
+        return;
+    }
+    QPointer<MainWindow> held(&w);
+    replaceTop(firstTimeSetup([held, problems, crashed] {
+        if (held)
+            welcome(*held, problems, crashed);
+    }));
+}
+
+void afterTitle(MainWindow& w, const std::vector<std::string>& problems, bool crashed) {
+    Areas::sendQueuedFeedback();
+    auto& app = App::shared();
+    auto& speaker = Speaker::shared();
+    if (!app.settings.speechModeChosen()) {
+        if (speaker.voiceOverRunning) {
+            QPointer<MainWindow> held(&w);
+            replaceTop(Shell::speechChooser(true, [held, problems, crashed] {
+                if (held)
+                    afterSpeech(*held, problems, crashed);
+            }));
+            return;
+        }
+        speaker.setOutput(Speaker::Output::macVoice);
+        app.saveSettings();
+        answer("Only one speech output is available: " + str(PlatformWords::systemVoice) + ". If you use " +
+               str(PlatformWords::screenReader) + ", turn it on and choose Speech Output in Options.");
+    }
+    afterSpeech(w, problems, crashed);
+}
+
+const char* const schemeOptions[] = {
+    "Default. Dark blue background with white text.",
+    "Dark. Black background with grey text.",
+    "Light. Light grey background with dark text.",
+    "High contrast. Black background with bright yellow, white and cyan text.",
+    "Match System. Dark or light, following your computer.",
+};
+
+std::shared_ptr<ListScreen> schemeChooser(std::function<void()> then) {
+    std::vector<std::string> options(std::begin(schemeOptions), std::end(schemeOptions));
+    auto set = [](std::int64_t i) {
+        auto& s = App::shared().settings;
+        s.colorScheme = str(Settings::schemes[static_cast<std::size_t>(i)]);
+        s.schemeChosen = true;
+    };
+    auto chooser = Shell::choice(
+        "Color Scheme", options, indexOf(Settings::schemes, App::shared().settings.colorScheme, 0),
+        [set](std::int64_t i) {
+            set(i);
+            App::shared().applyTheme();
+        },
+        [set, then](std::int64_t i) {
+            set(i);
+            App::shared().saveSettings();
+            App::shared().applyTheme();
+            answer("Color scheme set to " +
+                   Unicode::lower(Settings::schemeName(App::shared().settings.colorScheme)) +
+                   ". Visual settings saved! You can change these anytime in the Options menu.");
+            Dispatch::toMain(then);
+        });
+    chooser->detail = "Use Up and Down arrows to change scheme. Press Return to confirm.";
+    return chooser;
+}
+
+} // namespace
+
+void begin(MainWindow& w, std::vector<std::string> problems, bool crashedLastTime) {
+    if (auto sentence = Audio::shared().brokenOverridesSentence())
+        problems.push_back(*sentence);
+    QPointer<MainWindow> held(&w);
+    w.setRoot(std::make_shared<TitleScreen>([held, problems, crashedLastTime] {
+        if (held)
+            afterTitle(*held, problems, crashedLastTime);
+    }));
+}
+
+std::shared_ptr<ListScreen> firstTimeSetup(std::function<void()> then) {
+    auto toName = [then] { replaceTop(namePrompt(then)); };
+    auto question = std::make_shared<ListScreen>(
+        "First Time Setup",
+        std::string(
+            "Welcome to Tarvelo! Before we begin, would you like to adjust visual settings for low vision? "
+            "Press Y for yes, or N to skip."),
+        MusicChoice::keep(), [toName] {
+            return std::vector<ListItem>{
+                row("Yes, adjust visual settings", [toName] { visualSetup(toName); }),
+                row("No, skip",
+                    [toName] {
+                        answer("Skipping visual settings.");
+                        toName();
+                    }),
+            };
+        });
+    question->hotkeys["y"] = [] {};
+    question->hotkeys["n"] = [] {};
+    // Escape means No; the wrapped list lives as long as the question does.
+    return std::make_shared<NoEscapeList>(question, [question] { question->activate(1); });
+}
+
+void visualSetup(std::function<void()> then) {
+    std::vector<std::string> sizes;
+    for (const auto& [key, name] : Settings::fontSizeNames)
+        sizes.emplace_back(name);
+    auto set = [](std::int64_t i) {
+        App::shared().settings.fontSize = str(Settings::fontSizes[static_cast<std::size_t>(i)]);
+    };
+    auto chooser = Shell::choice(
+        "Font Size", sizes, indexOf(Settings::fontSizes, App::shared().settings.fontSize, 1),
+        [set](std::int64_t i) {
+            set(i);
+            App::shared().applyTheme();
+        },
+        [set, then](std::int64_t i) {
+            set(i);
+            App::shared().saveSettings();
+            App::shared().applyTheme();
+            answer("Font size set to " +
+                   Unicode::lower(Settings::fontSizeName(App::shared().settings.fontSize)) + ".");
+            Dispatch::toMain([then] {
+                if (MainWindow* w = window())
+                    w->push(schemeChooser(then));
+            });
+        });
+    chooser->detail = "Use Up and Down arrows to change size. Press Return to confirm.";
+    if (MainWindow* w = window())
+        w->push(chooser);
+}
+
+std::shared_ptr<TextPromptScreen> namePrompt(std::function<void()> then) {
+    TextPromptScreen::Options options;
+    options.emptyMessage = "Please type your name.";
+    options.refusal = "Letters, spaces, apostrophes and hyphens only.";
+    options.allowed = isNameCharacter;
+    auto prompt = std::make_shared<TextPromptScreen>("What's your name?",
+                                                     "Before we begin, please tell me your name. Type your "
+                                                     "name and press Return, or press Escape to quit.",
+                                                     "Your name:", nullptr, std::move(options));
+    std::weak_ptr<TextPromptScreen> weak = prompt;
+    auto submitted = std::make_shared<bool>(false);
+    prompt->onSubmit = [then, submitted](const std::string& typed) {
+        // A second Return while the welcome is being said must not run the next step twice.
+        if (*submitted)
+            return;
+        *submitted = true;
+        auto& app = App::shared();
+        app.profile.setName(typed);
+        Audio::shared().play("correct");
+        answer("Welcome, " + app.profile.displayName() + "! Great to meet you!");
+        Dispatch::after(0.6, then);
+    };
+    prompt->onCancel = [weak] {
+        Shell::confirm("Quit Tarvelo?", [weak](bool yes) {
+            if (yes) {
+                Shell::terminate();
+                return;
+            }
+            if (auto self = weak.lock())
+                self->didAppear();
+        });
+    };
+    return prompt;
+}
+
+std::vector<std::string> welcomeLines(const std::vector<std::string>& problems, bool crashedLastTime) {
+    std::vector<std::string> lines;
+    if (crashedLastTime)
+        lines.push_back(CrashLog::notice());
+    lines.insert(lines.end(), problems.begin(), problems.end());
+    lines.push_back("Welcome, " + App::shared().profile.displayName() +
+                    "! Press Return to continue to the menu.");
+    return lines;
+}
+
+void welcome(MainWindow& w, const std::vector<std::string>& problems, bool crashedLastTime) {
+    QPointer<MainWindow> held(&w);
+    w.setRoot(std::make_shared<WelcomeScreen>("Tarvelo", welcomeLines(problems, crashedLastTime), [held] {
+        if (held)
+            toMainMenu(*held);
+    }));
+}
+
+void toMainMenu(MainWindow& w) {
+    warnAboutFunctionKeys();
+    auto& speaker = Speaker::shared();
+    if (speaker.voiceOverRunning &&
+        App::shared().settings.speechMode == Speaker::modeValue(Speaker::Output::macVoice))
+        App::shared().mainMenuNotices.push_back(str(PlatformWords::screenReader) + " is running. " +
+                                                KeyMap::say(Command::switchOutput, false) + " switches to " +
+                                                str(PlatformWords::screenReader) + ".");
+    w.setRoot(Shell::mainMenu());
+    Areas::backgroundUpdateCheck();
+}
+
+void warnAboutFunctionKeys() {
+    // The other editions tell about a system setting that makes F keys need Fn;
+    // Linux has no such setting to read, so only the note that the user was
+    // considered is kept, and no tip is queued.
+    QSettings defaults;
+    if (defaults.value(QStringLiteral("toldAboutFnKeys")).toBool())
+        return;
+    defaults.setValue(QStringLiteral("toldAboutFnKeys"), true);
+}
+
+} // namespace Startup

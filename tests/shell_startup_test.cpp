@@ -1,0 +1,139 @@
+#include "ShellFixture.h"
+#include "app/ModalKeys.h"
+#include "app/Startup.h"
+#include "app/TitleScreen.h"
+#include "app/WelcomeScreen.h"
+#include "ui/KeyPress.h"
+#include "ui/ListScreen.h"
+#include "ui/TextPromptScreen.h"
+#include "update/CrashLog.h"
+
+namespace {
+
+KeyPress key(std::uint16_t code) {
+    platform::KeyEvent event;
+    event.keyCode = code;
+    return KeyPress(event);
+}
+
+ListScreen* topList(MainWindow* window) {
+    return dynamic_cast<ListScreen*>(window->top());
+}
+
+} // namespace
+
+class StartupFlow : public ShellTest {
+protected:
+    void TearDown() override {
+        ModalKeys::current = nullptr;
+        ShellTest::TearDown();
+    }
+};
+
+TEST_F(StartupFlow, AFirstStartRunsFromTheTitleToTheMainMenu) {
+    Startup::begin(*window, {}, false);
+    ASSERT_NE(dynamic_cast<TitleScreen*>(top()), nullptr);
+    ASSERT_TRUE(ModalKeys::current);
+    EXPECT_EQ(said.front(), "Tarvelo");
+    // A key that is not a skip key goes on to the ordinary routing.
+    EXPECT_FALSE(ModalKeys::current(key(platform::KeyCode::tab)));
+    EXPECT_TRUE(ModalKeys::current(key(platform::KeyCode::returnKey)));
+    EXPECT_FALSE(ModalKeys::current);
+
+    EXPECT_TRUE(heard("Only one speech output is available: System voice. If you use Orca, turn it on"));
+    EXPECT_TRUE(App::shared().settings.speechModeChosen());
+    EXPECT_EQ(topTitle(), "First Time Setup");
+
+    ASSERT_TRUE(topList(window)->hotkey("N"));
+    EXPECT_TRUE(heard("Skipping visual settings."));
+    auto* prompt = dynamic_cast<TextPromptScreen*>(top());
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->title, "What's your name?");
+    prompt->onSubmit("ada o'neil");
+    prompt->onSubmit("twice");
+    EXPECT_EQ(last(), "Welcome, Ada O'Neil! Great to meet you!");
+    dispatch->advance(0.6);
+    auto* welcome = dynamic_cast<WelcomeScreen*>(top());
+    ASSERT_NE(welcome, nullptr);
+    EXPECT_EQ(welcome->lines.back(), "Welcome, Ada O'Neil! Press Return to continue to the menu.");
+    welcome->activate(0);
+    EXPECT_EQ(topTitle(), "Ada O'Neil's Menu");
+    EXPECT_EQ(window->stack.size(), 1u);
+
+    Profile stored;
+    stored.load();
+    EXPECT_EQ(stored.name, "Ada O'Neil");
+}
+
+TEST_F(StartupFlow, TheTitleEndsOnceWhicheverWayComesFirst) {
+    int done = 0;
+    auto title = std::make_shared<TitleScreen>([&] { ++done; });
+    window->setRoot(title);
+    title->cancel();
+    title->finish();
+    dispatch->advance(9);
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(ModalKeys::current);
+    EXPECT_EQ(TitleScreen::seconds(1), 2);
+    EXPECT_EQ(TitleScreen::seconds(20), 8.5);
+}
+
+TEST_F(StartupFlow, AKnownUserGoesFromTheTitleStraightToTheWelcome) {
+    App::shared().profile.setName("Sam");
+    App::shared().settings.speechMode = "mac_voice";
+    Startup::begin(*window, {"Your scores could not be read."}, true);
+    ModalKeys::current(key(platform::KeyCode::escape));
+    auto* welcome = dynamic_cast<WelcomeScreen*>(top());
+    ASSERT_NE(welcome, nullptr);
+    ASSERT_EQ(welcome->lines.size(), 3u);
+    EXPECT_EQ(welcome->lines[0], CrashLog::notice());
+    EXPECT_EQ(welcome->lines[1], "Your scores could not be read.");
+    EXPECT_FALSE(heard("Only one speech output"));
+}
+
+TEST_F(StartupFlow, VisualSetupKeepsAChosenSizeWhenTheSchemeIsLeft) {
+    App::shared().settings.speechMode = "mac_voice";
+    bool named = false;
+    window->setRoot(Startup::firstTimeSetup([&] { named = true; }));
+    ASSERT_TRUE(topList(window)->hotkey("y"));
+    ASSERT_EQ(topTitle(), "Font Size");
+    said.clear();
+    topList(window)->activate(2);
+    EXPECT_EQ(said.front(), "Font size set to large.");
+    dispatch->runPending();
+    ASSERT_EQ(topTitle(), "Color Scheme");
+    topList(window)->cancel();
+    EXPECT_EQ(topTitle(), "First Time Setup");
+    Settings stored;
+    stored.load();
+    EXPECT_EQ(stored.fontSize, "large");
+
+    // Escape on the question means No.
+    top()->cancel();
+    EXPECT_EQ(topTitle(), "What's your name?");
+    EXPECT_FALSE(named);
+}
+
+TEST_F(StartupFlow, ChoosingASchemeFinishesTheVisualSetup) {
+    bool done = false;
+    window->setRoot(Shell::mainMenu());
+    Startup::visualSetup([&] { done = true; });
+    topList(window)->activate(0);
+    dispatch->runPending();
+    said.clear();
+    topList(window)->activate(1);
+    EXPECT_EQ(said.front(),
+              "Color scheme set to dark. Visual settings saved! You can change these anytime in the Options "
+              "menu.");
+    dispatch->runPending();
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(App::shared().settings.schemeChosen);
+}
+
+TEST_F(StartupFlow, TheScreenReaderUserIsToldHowToSwitch) {
+    Speaker::shared().voiceOverRunning = true;
+    App::shared().settings.speechMode = "mac_voice";
+    Startup::toMainMenu(*window);
+    EXPECT_TRUE(heard("Orca is running. Alt Control V switches to Orca.")) << allSaid();
+    Speaker::shared().voiceOverRunning = false;
+}
