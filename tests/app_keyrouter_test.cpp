@@ -219,10 +219,10 @@ TEST_F(KeyRouterTest, PerformOffersTheTopScreenFirst) {
 
 TEST_F(KeyRouterTest, CommandsWithoutTheirActionYetSaySo) {
     recorder->clear();
-    App::shared().perform(Command::soundTest);
+    App::shared().perform(Command::feedback);
     const auto said = recorder->texts(platform::SpeechRecorder::Channel::systemVoice);
     ASSERT_FALSE(said.empty());
-    EXPECT_EQ(said.back(), "Sound Test is not in this build yet.");
+    EXPECT_EQ(said.back(), "Sending feedback is not in this build yet.");
 }
 
 TEST_F(KeyRouterTest, EveryAliasIsRecognisedFromAQtKeyEvent) {

@@ -11,6 +11,7 @@
 #include "ui/ReadingScreen.h"
 #include "ui/Screen.h"
 #include "ui/ScreenHost.h"
+#include "ui/Theme.h"
 #include "update/CrashLog.h"
 
 #include <QTextBoundaryFinder>
@@ -46,6 +47,7 @@ App& App::shared() {
 App::App() {
     Speaker::shared().useSettings([]() -> Settings& { return App::shared().settings; });
     Audio::shared().useSettings([]() -> const Settings& { return App::shared().settings; });
+    Theme::useSettings([]() -> const Settings& { return App::shared().settings; });
     ScreenHost::install(std::make_shared<AppScreenHost>());
 }
 

@@ -67,6 +67,18 @@ public:
     bool isEnabled(Command command) const;
     bool isChecked(Command command) const;
 
+    // The switches and steppers behind the speech, sound and text-size commands.
+    std::string playTimeText() const;
+    void switchOutput();
+    void toggleEcho();
+    void toggleMusic();
+    void toggleEffects();
+    void stepTextSize(int step);
+    void stepRate(int step);
+    void stepPitch(int step);
+    void stepMusic(int step);
+    void stepEffects(int step);
+
     void gameFinished(std::string_view key, int correct, int wrong);
     Achievements::Stats stats() const;
     void queueNewAchievements();

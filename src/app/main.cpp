@@ -2,7 +2,9 @@
 #include "app/AppDelegate.h"
 #include "app/HelpText.h"
 #include "app/KeyMap.h"
+#include "app/Startup.h"
 #include "data/WordData.h"
+#include "platform/desktop/QtDesktopActions.h"
 #include "selftest/SelfTest.h"
 #include "ui/MainWindow.h"
 
@@ -53,6 +55,9 @@ int main(int argc, char** argv) {
     // Closing the window asks for the goodbye instead of ending the loop.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    platform::DesktopActions::install(std::make_shared<platform::QtDesktopActions>());
+    AppDelegate::startFlow() = [](MainWindow& window, const std::vector<std::string>& problems,
+                                  bool crashed) { Startup::begin(window, problems, crashed); };
     auto* delegate = new AppDelegate;
     if (!delegate->applicationDidFinishLaunching())
         return 0; // another copy runs and came to the front
