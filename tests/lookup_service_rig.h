@@ -20,6 +20,8 @@ protected:
         WordData::shared().loadSpellingNow();
     }
     void SetUp() override {
+        // Tables of cases call SetUp again for each case: drop the previous folder first.
+        removeFolder();
         static int counter = 0;
         dir_ = std::filesystem::temp_directory_path() /
                ("tarvelo-lookup-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
@@ -36,10 +38,18 @@ protected:
         pacer().setTransport([n = net](const NetRequest& r) { return n->transport(r); });
     }
     void TearDown() override {
+        removeFolder();
         WordsServiceTests::restore();
         Paths::overrideDataDir.reset();
+    }
+    void removeFolder() {
+        if (dir_.empty())
+            return;
+        // A cache write still running would recreate the folder after it is removed.
+        ws().waitIdleForTest();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
+        dir_.clear();
     }
 
     static WordService& ws() { return WordService::shared(); }

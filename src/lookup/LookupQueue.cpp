@@ -11,9 +11,11 @@
 struct LookupQueue::State {
     std::mutex lock;
     std::condition_variable wake;
+    std::condition_variable settled;
     std::deque<std::function<void()>> work;
     int threads = 0;
     int idle = 0;
+    int running = 0;
     int max = 16;
     bool stopping = false;
 };
@@ -33,6 +35,7 @@ void workerLoop(std::shared_ptr<LookupQueue::State> s) {
         }
         auto job = std::move(s->work.front());
         s->work.pop_front();
+        ++s->running;
         g.unlock();
         try {
             job();
@@ -40,6 +43,9 @@ void workerLoop(std::shared_ptr<LookupQueue::State> s) {
             // A job never takes a worker down with it.
         }
         g.lock();
+        --s->running;
+        if (s->running == 0 && s->work.empty())
+            s->settled.notify_all();
     }
 }
 
@@ -60,6 +66,11 @@ LookupQueue::~LookupQueue() {
 
 int LookupQueue::maxThreads() const {
     return state_->max;
+}
+
+void LookupQueue::waitIdle() {
+    std::unique_lock g(state_->lock);
+    state_->settled.wait(g, [&] { return state_->running == 0 && state_->work.empty(); });
 }
 
 void LookupQueue::async(std::function<void()> work) {

@@ -15,6 +15,8 @@ public:
     LookupQueue& operator=(const LookupQueue&) = delete;
 
     void async(std::function<void()> work);
+    // Blocks until no job is queued or running (tests, before they remove their folders).
+    void waitIdle();
 
     int maxThreads() const;
 

@@ -129,6 +129,7 @@ public:
     void dropMemoryForTest();
     void seedDisk(const std::string& key, const nlohmann::json& entry);
     void resetForTest();
+    void waitIdleForTest() { queue_.waitIdle(); }
 
 private:
     // The disk cache, loaded on first use; call with cacheLock_ held.
