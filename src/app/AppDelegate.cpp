@@ -5,6 +5,7 @@
 #include "app/KeyRouter.h"
 #include "app/Shell.h"
 #include "data/C.h"
+#include "data/Paths.h"
 #include "data/Settings.h"
 #include "data/WordData.h"
 #include "platform/Dispatch.h"
@@ -174,10 +175,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     Dispatch::install(std::make_shared<QtDispatch>());
     setParent(qApp);
 
-    // 1. One running copy per user.
-    instance_ = new SingleInstance(SingleInstance::defaultName(QString::fromUtf8(
-                                       C::bundleID.data(), static_cast<qsizetype>(C::bundleID.size()))),
-                                   this);
+    // 1. One running copy per user (and data folder).
+    instance_ = new SingleInstance(
+        SingleInstance::defaultName(
+            QString::fromUtf8(C::bundleID.data(), static_cast<qsizetype>(C::bundleID.size())),
+            QString::fromStdString(Paths::dataDir())),
+        this);
     if (instance_->claimOrRaiseOther())
         return false;
     instance_->onRaise = [this] { applicationShouldHandleReopen(); };

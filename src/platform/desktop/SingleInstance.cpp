@@ -1,5 +1,6 @@
 #include "platform/desktop/SingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -19,8 +20,13 @@ SingleInstance::SingleInstance(QString name, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::defaultName(const QString& bundleID) {
-    const QString base = bundleID + QStringLiteral("-") + QString::number(getuid());
+QString SingleInstance::defaultName(const QString& bundleID, const QString& dataDir) {
+    QString base = bundleID + QStringLiteral("-") + QString::number(getuid());
+    if (!dataDir.isEmpty()) {
+        const QByteArray digest =
+            QCryptographicHash::hash(QDir::cleanPath(dataDir).toUtf8(), QCryptographicHash::Sha256);
+        base += QStringLiteral("-") + QString::fromLatin1(digest.toHex().left(12));
+    }
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
         return QDir(runtime).filePath(base);

@@ -18,7 +18,9 @@ public:
 
     // The socket of this build's identifier and the user id, in the user's
     // runtime folder when there is one.
-    static QString defaultName(const QString& bundleID);
+    // One copy per user and data folder: two copies on one folder would
+    // overwrite each other's files, copies on different folders cannot.
+    static QString defaultName(const QString& bundleID, const QString& dataDir = {});
 
     // True when another copy runs: after waiting a moment in case it is just
     // ending, it was asked to come to the front. False when none answers and
