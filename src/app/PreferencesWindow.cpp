@@ -15,9 +15,12 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPalette>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStandardItemModel>
+#include <QVBoxLayout>
 #include <memory>
 
 namespace {
@@ -104,10 +107,8 @@ PreferencesWindow::~PreferencesWindow() {
 
 QLabel* PreferencesWindow::rowLabel(const QString& text, QWidget* control) {
     auto* label = new QLabel(text);
-    label->setFont(Theme::panelFont());
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setBuddy(control);
-    control->setFont(Theme::panelFont());
     QString name = text;
     if (name.endsWith(QLatin1Char(':')))
         name.chop(1);
@@ -141,13 +142,21 @@ void PreferencesWindow::build() {
         connect(box, &QComboBox::activated, this, [this, box] { changed(box); });
     for (QSlider* s : {rate, pitch, musicVol, effectsVol})
         connect(s, &QSlider::valueChanged, this, [this, s] { changed(s); });
-    for (QCheckBox* box : {echo, music, effects, animations}) {
-        box->setFont(Theme::panelFont());
+    for (QCheckBox* box : {echo, music, effects, animations})
         connect(box, &QCheckBox::toggled, this, [this, box] { changed(box); });
-    }
 
     // One grid keeps every label beside its control and every control in one column.
-    auto* grid = new QGridLayout(w);
+    // At the largest text sizes the controls are taller than a screen: they scroll.
+    auto* scroll = new QScrollArea(w);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(w);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    content_ = content;
+    auto* grid = new QGridLayout(content);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(8);
     grid->setContentsMargins(18, 18, 18, 18);
@@ -156,9 +165,7 @@ void PreferencesWindow::build() {
     int line = 0;
     auto heading = [&](const QString& text) {
         auto* label = new QLabel(text);
-        QFont font = Theme::panelFont();
-        font.setBold(true);
-        label->setFont(font);
+        headings_.push_back(label);
         grid->addWidget(label, line++, 0, 1, 3);
     };
     auto labelled = [&](const QString& text, QWidget* control) {
@@ -169,7 +176,6 @@ void PreferencesWindow::build() {
     auto checkbox = [&](QCheckBox* box) { grid->addWidget(box, line++, 1, 1, 2); };
 
     auto* intro = new QLabel(QStringLiteral("Changes apply at once."));
-    intro->setFont(Theme::panelFont());
     grid->addWidget(intro, line++, 0, 1, 3);
     heading(QStringLiteral("Speech"));
     labelled(QStringLiteral("Speech output:"), output);
@@ -199,6 +205,70 @@ void PreferencesWindow::build() {
     auto follow = [this](const Notifications::Notification&) { refresh(); };
     settingsObserver_ = Notifications::Observer(tvSettingsChanged, follow);
     speechObserver_ = Notifications::Observer(tvSpeechModeChanged, follow);
+    themeObserver_ =
+        Notifications::Observer(tvThemeChanged, [this](const Notifications::Notification&) { applyTheme(); });
+    applyTheme();
+}
+
+void PreferencesWindow::applyTheme() {
+    if (!window)
+        return;
+    // The user's colours and text size reach this window too: someone who needs
+    // high contrast needs it in every window.
+    const Palette colours = Theme::current();
+    QPalette palette = window->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Window, colours.bg);
+        palette.setColor(group, QPalette::WindowText, colours.text);
+        palette.setColor(group, QPalette::Base, colours.bg);
+        palette.setColor(group, QPalette::AlternateBase, colours.bg);
+        palette.setColor(group, QPalette::Text, colours.text);
+        palette.setColor(group, QPalette::Button, colours.bg);
+        palette.setColor(group, QPalette::ButtonText, colours.text);
+        palette.setColor(group, QPalette::Highlight, colours.highlight);
+        palette.setColor(group, QPalette::HighlightedText, colours.bg);
+    }
+    window->setPalette(palette);
+    // The desktop style draws outlines a shade off the window colour, which on
+    // black is black: every edge and the focus is drawn in the scheme's own colours.
+    const auto name = [](const QColor& c) { return c.name(); };
+    window->setStyleSheet(
+        QStringLiteral(
+            "QDialog, QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }"
+            "QLabel, QCheckBox { color: %2; }"
+            "QComboBox { background: %3; color: %2; border: 2px solid %4; border-radius: 4px;"
+            " padding: 3px 10px; }"
+            "QComboBox:focus { border-color: %5; }"
+            "QComboBox QAbstractItemView { background: %3; color: %2; selection-background-color: %5;"
+            " selection-color: %1; }"
+            "QCheckBox { border: 2px solid transparent; padding: 2px; }"
+            "QCheckBox:focus, QSlider:focus { border: 2px solid %5; }"
+            "QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %2; background: %3; }"
+            "QCheckBox::indicator:checked { background: %5; }"
+            "QSlider { border: 2px solid transparent; padding: 4px; }"
+            "QSlider::groove:horizontal { height: 8px; background: %3; border: 1px solid %4; }"
+            "QSlider::sub-page:horizontal { background: %5; }"
+            "QSlider::handle:horizontal { width: 20px; margin: -8px 0; background: %2;"
+            " border: 2px solid %5; border-radius: 3px; }")
+            .arg(name(colours.bg), name(colours.text), name(colours.input), name(colours.dim),
+                 name(colours.highlight)));
+    const QFont panel = Theme::panelFont();
+    QFont bold = panel;
+    bold.setBold(true);
+    window->setFont(panel);
+    for (QWidget* child : window->findChildren<QWidget*>())
+        child->setFont(panel);
+    for (QLabel* label : headings_)
+        label->setFont(bold);
+    // As large as the controls want, within the screen.
+    content_->adjustSize();
+    QSize wanted = content_->sizeHint() + QSize(24, 8);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen)
+        wanted = wanted.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+    window->resize(wanted.expandedTo(QSize(640, 400)));
+    if (screen)
+        window->move(screen->availableGeometry().center() - window->rect().center());
 }
 
 void PreferencesWindow::refresh() {

@@ -52,6 +52,8 @@ public:
     void refresh();
     // The one action of every control.
     void changed(QWidget* control);
+    // Takes the user's colour scheme and text size.
+    void applyTheme();
 
 private:
     void build();
@@ -60,4 +62,7 @@ private:
 
     Notifications::Observer settingsObserver_;
     Notifications::Observer speechObserver_;
+    Notifications::Observer themeObserver_;
+    std::vector<QLabel*> headings_;
+    QWidget* content_ = nullptr;
 };

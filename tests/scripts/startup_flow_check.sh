@@ -15,6 +15,9 @@ trap cleanup EXIT
 
 export TARVELO_DATA_DIR=$work/data TARVELO_SPEECH=record TARVELO_SPEECH_LOG=$work/speech.log
 export TARVELO_SCREEN_READER=0 SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb
+# Our own runtime folder: another copy running elsewhere on the machine is not this one.
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR=$work/run
 log=$TARVELO_SPEECH_LOG
 
 fail() {
