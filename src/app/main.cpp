@@ -4,8 +4,10 @@
 #include "app/KeyMap.h"
 #include "app/Startup.h"
 #include "data/WordData.h"
+#include "platform/RecordingAudioBackend.h"
 #include "platform/desktop/QtDesktopActions.h"
 #include "selftest/SelfTest.h"
+#include "speech/Audio.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -62,6 +64,9 @@ int main(int argc, char** argv) {
     if (!delegate->applicationDidFinishLaunching())
         return 0; // another copy runs and came to the front
     const int code = app.exec();
+    // The sound device closes while the main queue still exists: a sound that
+    // ends during the exit must not call back into objects already gone.
+    Audio::shared().use(std::make_shared<platform::RecordingAudioBackend>());
     App::shared().milestoneTimer.reset();
     delete App::shared().window.data();
     delete delegate;
