@@ -6,6 +6,8 @@
 #include "ui/KeyPress.h"
 #include "ui/ListScreen.h"
 #include "ui/TextPromptScreen.h"
+#include "ui/Theme.h"
+#include "ui/ThemedLabel.h"
 #include "update/CrashLog.h"
 
 namespace {
@@ -136,4 +138,22 @@ TEST_F(StartupFlow, TheScreenReaderUserIsToldHowToSwitch) {
     Startup::toMainMenu(*window);
     EXPECT_TRUE(heard("Orca is running. Alt Control V switches to Orca.")) << allSaid();
     Speaker::shared().voiceOverRunning = false;
+}
+
+TEST_F(StartupFlow, TheTitleTypesItsNameOutWhenAnimationsRun) {
+    auto title = std::make_shared<TitleScreen>([] {});
+    App::shared().settings.animations = true;
+    window->setRoot(title);
+    if (!Theme::animationsOn())
+        GTEST_SKIP() << "the desktop holds animations still here";
+    EXPECT_EQ(title->label->text(), "");
+    dispatch->advance(0.31);
+    EXPECT_EQ(title->label->text(), "TAR");
+    dispatch->advance(0.4);
+    EXPECT_EQ(title->label->text(), "TARVELO");
+
+    App::shared().settings.animations = false;
+    auto still = std::make_shared<TitleScreen>([] {});
+    window->setRoot(still);
+    EXPECT_EQ(still->label->text(), "TARVELO");
 }
