@@ -2,6 +2,8 @@
 #include "platform/desktop/QtKeyEvents.h"
 #include "ui/BoardView.h"
 #include "ui/KeyPress.h"
+#include "ui/MainWindow.h"
+#include "ui/Screen.h"
 #include "ui/ThemedLabel.h"
 #include "ui/TypingSurface.h"
 
@@ -11,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -209,6 +212,27 @@ TEST_F(SurfaceTest, PastingIsRefusedWithABeepAndASentence) {
     EXPECT_EQ(spoken(), std::vector<std::string>{TypingSurface::pasteRefusal});
 }
 
+TEST_F(SurfaceTest, PasteIsNeverTheScreensKeyToDrop) {
+    // A screen that drops every key it does not know.
+    int offered = 0;
+    surface->onKey = [&](const KeyPress&) {
+        ++offered;
+        return KeyVerdict::ignore;
+    };
+    paste("dog");
+    QTest::keyClick(surface.get(), Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(offered, 0);
+    EXPECT_EQ(spoken(), (std::vector<std::string>{TypingSurface::pasteRefusal, TypingSurface::pasteRefusal}));
+    EXPECT_EQ(surface->text(), "");
+
+    recorder->clear();
+    surface->allowsPaste = true;
+    paste("dog");
+    EXPECT_EQ(offered, 0);
+    EXPECT_EQ(surface->text(), "dog");
+    EXPECT_TRUE(spoken().empty());
+}
+
 TEST_F(SurfaceTest, PastingWorksWhereItIsAllowed) {
     surface->allowsPaste = true;
     paste("dog");
@@ -319,6 +343,47 @@ TEST_F(BoardTest, RestyleTakesTheNewScheme) {
     board.restyle();
     EXPECT_EQ(board.heading->palette().color(QPalette::WindowText), Theme::palette("light").text);
     EXPECT_EQ(board.surface->palette().color(QPalette::Base), Theme::palette("light").input);
+}
+
+// A game screen whose board has every line filled.
+class FullBoardScreen : public Screen {
+public:
+    FullBoardScreen()
+        : Screen("Hangman") {}
+    QPointer<BoardView> board;
+    QWidget* firstResponder() override { return board ? board->surface : nullptr; }
+
+protected:
+    QWidget* makeView() override {
+        board = new BoardView("Your guess");
+        for (ThemedLabel* line : {board->heading, board->puzzle, board->info, board->extra, board->error})
+            board->setLine(line, "Letters tried so far: a, e, i, n, g, s and t; six wrong guesses are left.");
+        board->setProgress(3, 10);
+        return board;
+    }
+};
+
+TEST_F(BoardTest, TypingBringsTheAnswerIntoViewWhenTheBoardIsTallerThanTheWindow) {
+    settings.fontSize = "extra-large";
+    MainWindow window;
+    window.resize(640, 480);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto screen = std::make_shared<FullBoardScreen>();
+    window.push(screen);
+    QApplication::processEvents();
+    TypingSurface* surface = screen->board->surface;
+    ASSERT_TRUE(surface->hasFocus());
+    const auto inView = [&] {
+        QWidget* viewport = window.bodyScroll->viewport();
+        const QRect r(surface->mapTo(viewport, QPoint(0, 0)), surface->size());
+        return viewport->rect().contains(r);
+    };
+    // Shown from the top, as every screen is.
+    ASSERT_FALSE(inView());
+    QTest::keyClicks(surface, "ab");
+    QApplication::processEvents();
+    EXPECT_TRUE(inView());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScrollArea>
 
 TypingSurface::TypingSurface(const QString& label, QWidget* parent)
     : QPlainTextEdit(parent) {
@@ -26,6 +27,7 @@ TypingSurface::TypingSurface(const QString& label, QWidget* parent)
     setCursorWidth(2);
     resize(400, 40);
     connect(this, &QPlainTextEdit::textChanged, this, &TypingSurface::textDidChange);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &TypingSurface::keepInView);
     restyle();
 }
 
@@ -83,6 +85,16 @@ void TypingSurface::keyPressEvent(QKeyEvent* event) {
         QPlainTextEdit::keyPressEvent(event);
         return;
     }
+    // Paste is the Edit menu's, as on the other editions: the screen never
+    // sees it, so a screen that drops unknown keys cannot make it silent.
+    if (event->matches(QKeySequence::Paste)) {
+        event->accept();
+        if (allowsPaste)
+            paste();
+        else
+            refusePaste();
+        return;
+    }
     if (onKey) {
         const KeyVerdict verdict = onKey(press);
         if (verdict != KeyVerdict::insert) {
@@ -98,12 +110,6 @@ void TypingSurface::keyPressEvent(QKeyEvent* event) {
     }
     if (press.isReturn() || press.isTab()) {
         event->accept();
-        return;
-    }
-    // Refused even with nothing on the clipboard, so the key never seems dead.
-    if (event->matches(QKeySequence::Paste) && !allowsPaste) {
-        event->accept();
-        refusePaste();
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
@@ -156,6 +162,22 @@ void TypingSurface::focusInEvent(QFocusEvent* event) {
 void TypingSurface::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
     updateBorder(false);
+}
+
+void TypingSurface::keepInView() {
+    // At the large text sizes a board can be taller than the window; what is
+    // typed must not land in a part of the body scrolled out of sight.
+    if (!hasFocus())
+        return;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w);
+            area && area->widget() && area->widget()->isAncestorOf(this)) {
+            // The whole field, not only the caret, so its border shows where typing goes.
+            const QRect r(mapTo(area->widget(), QPoint(0, 0)), size());
+            area->ensureVisible(r.left(), r.top() + r.height(), 0, 0);
+            area->ensureVisible(r.left(), r.top(), 0, 0);
+            return;
+        }
 }
 
 void TypingSurface::textDidChange() {

@@ -51,6 +51,7 @@ protected:
 
 private:
     void textDidChange();
+    void keepInView();
     void refusePaste();
 
     bool settingText_ = false;
