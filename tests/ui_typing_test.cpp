@@ -324,6 +324,15 @@ TEST_F(BoardTest, ProgressReadsAsWholeNumbers) {
         EXPECT_EQ(board.progress->text(), text);
     }
     EXPECT_EQ(board.progress->accessibleName(), "Progress");
+    // A screen reader reads the count, not the bar's steps.
+    board.setProgress(3, 10);
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(board.progress);
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(bar->text(QAccessible::Name), "Progress");
+    EXPECT_EQ(bar->text(QAccessible::Value), "3 of 10");
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toDouble(), 3);
+    EXPECT_EQ(bar->valueInterface()->maximumValue().toDouble(), 10);
 }
 
 TEST_F(BoardTest, TheAnswerBoxGrowsWithTheTextSize) {

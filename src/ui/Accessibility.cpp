@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <map>
 
@@ -16,6 +17,9 @@ namespace {
 
 constexpr const char* hiddenProperty = "tvHiddenFromAccessibility";
 constexpr const char* pressableProperty = "tvPressableRows";
+constexpr const char* progressTextProperty = "tvProgressText";
+constexpr const char* progressValueProperty = "tvProgressValue";
+constexpr const char* progressTotalProperty = "tvProgressTotal";
 
 int rowCountOf(const QAbstractItemView* view) {
     return view && view->model() ? view->model()->rowCount(view->rootIndex()) : 0;
@@ -196,6 +200,31 @@ public:
     }
 };
 
+// A board's progress bar: its value is the count the board shows, not the
+// bar's internal steps, so a screen reader says "3 of 10".
+class ProgressInterface : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ProgressInterface(QWidget* w)
+        : QAccessibleWidget(w, QAccessible::ProgressBar) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return widget()->property(progressTextProperty).toString();
+        return QAccessibleWidget::text(t);
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return widget()->property(progressValueProperty); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return widget()->property(progressTotalProperty); }
+    QVariant minimumValue() const override { return 0.0; }
+    QVariant minimumStepSize() const override { return 0.0; }
+};
+
 // A decoration: present on the bus only as something not showing.
 class HiddenInterface : public QAccessibleWidget {
 public:
@@ -223,6 +252,8 @@ QAccessibleInterface* factory(const QString& key, QObject* object) {
         return new ListTableInterface(view);
     if (key == QLatin1String("StatusLine"))
         return new StatusInterface(widget);
+    if (key == QLatin1String("QProgressBar") && widget->property(progressTextProperty).isValid())
+        return new ProgressInterface(widget);
     return nullptr;
 }
 
@@ -264,6 +295,19 @@ void pressableRows(QAbstractItemView* view) {
 void rowsReset(QAbstractItemView* table) {
     if (auto* iface = dynamic_cast<ListTableInterface*>(QAccessible::queryAccessibleInterface(table)))
         iface->forget();
+}
+
+void setProgressValue(QProgressBar* bar, double value, double total, const QString& text) {
+    install();
+    bar->setProperty(progressTextProperty, text);
+    bar->setProperty(progressValueProperty, value);
+    bar->setProperty(progressTotalProperty, total);
+    // Qt may have made its own interface for the bar before it was ours to describe.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(bar);
+        made && !dynamic_cast<ProgressInterface*>(made))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    QAccessibleValueChangeEvent changed(bar, text);
+    QAccessible::updateAccessibility(&changed);
 }
 
 } // namespace Accessibility

@@ -1,6 +1,8 @@
 #pragma once
 
 class QAbstractItemView;
+class QProgressBar;
+class QString;
 class QWidget;
 
 // How our own widgets appear on the accessibility bus: the list table as a
@@ -19,5 +21,7 @@ bool isHidden(const QWidget* widget);
 void pressableRows(QAbstractItemView* view);
 // The view's rows were replaced: rows handed out before are forgotten.
 void rowsReset(QAbstractItemView* view);
+// A progress bar read out as a count ("3 of 10") instead of its raw steps.
+void setProgressValue(QProgressBar* bar, double value, double total, const QString& text);
 
 } // namespace Accessibility

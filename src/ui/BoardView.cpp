@@ -1,5 +1,6 @@
 #include "ui/BoardView.h"
 
+#include "ui/Accessibility.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 #include "ui/TypingSurface.h"
@@ -73,9 +74,10 @@ void BoardView::setProgress(double value, double total) {
     fraction = std::clamp(fraction, 0.0, 1.0);
     progress->setValue(static_cast<int>(std::lround(fraction * progressSteps)));
     progressText_ = wholeNumber(value) + QStringLiteral(" of ") + wholeNumber(total);
-    // The bar's own text is what assistive technology reads as its value.
     progress->setFormat(progressText_);
     progress->setAccessibleDescription(progressText_);
+    Accessibility::setProgressValue(progress, std::isfinite(value) ? std::trunc(value) : 0,
+                                    std::isfinite(total) ? std::trunc(total) : 0, progressText_);
 }
 
 QString BoardView::progressText() const {
