@@ -197,6 +197,19 @@ TEST_F(WindowTest, AClosedScreenNoLongerActsOnTheWindow) {
     EXPECT_EQ(window->stack.size(), 2u);
 }
 
+TEST_F(WindowTest, EscapeReachingTheWindowCancelsTheTopScreen) {
+    auto s = screen("Buttons");
+    s->buttonsToShow = {{"One", [] {}}};
+    window->push(screen("Root"));
+    window->push(s);
+    // A button does not take Escape; it goes on to the window.
+    QTest::keyClick(window->buttons().front(), Qt::Key_Escape);
+    EXPECT_EQ(window->top()->title, "Root");
+    window->push(s);
+    QTest::keyClick(window->buttons().front(), Qt::Key_Period, Qt::ControlModifier);
+    EXPECT_EQ(window->top()->title, "Root");
+}
+
 TEST_F(WindowTest, TheDetailLineIsHiddenWhenEmpty) {
     for (const std::optional<std::string>& detail :
          {std::optional<std::string>{}, std::optional<std::string>{""}}) {
@@ -387,6 +400,10 @@ TEST_F(WindowTest, TheListTableIsTitledForAssistiveTechnology) {
     EXPECT_EQ(window->table->accessibleName(), "Many");
     EXPECT_EQ(window->windowTitle(), "Many");
     EXPECT_EQ(window->titleLabel->text(), "Many");
+    // An empty list is named for itself, not for the list shown before it.
+    window->push(
+        std::make_shared<ListScreen>("Saved Words", std::nullopt, [] { return std::vector<ListItem>{}; }));
+    EXPECT_EQ(window->table->accessibleName(), "Saved Words");
 }
 
 } // namespace

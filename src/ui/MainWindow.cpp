@@ -9,6 +9,7 @@
 #include "ui/BackgroundView.h"
 #include "ui/ClosureButton.h"
 #include "ui/FlippedView.h"
+#include "ui/KeyPress.h"
 #include "ui/ListCell.h"
 #include "ui/ListScreen.h"
 #include "ui/ListTable.h"
@@ -22,6 +23,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -447,6 +449,18 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape or Control+period that no widget of the screen took cancels it.
+    const KeyPress press = KeyPress::from(*event);
+    if ((press.isEscape() && press.plain()) ||
+        (press.mods() == ModifierFlags::command && press.base() == ".")) {
+        event->accept();
+        cancelOperation();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
 // --- The list ------------------------------------------------------------------
 
 void MainWindow::updateMore() {
@@ -481,10 +495,12 @@ void MainWindow::updateMore() {
 void MainWindow::reloadTable() {
     reloadingTable = true;
     table->rows()->reload();
+    // Named also when empty, so the list never carries the name of the one before.
+    if (Screen* s = top(); s && s->usesTable())
+        table->setAccessibleName(QString::fromStdString(s->title));
     if (TableModel* m = model(); m && m->rowCount() >= 1) {
         const std::int64_t row = std::min(std::max<std::int64_t>(m->selectedRow(), 0), m->rowCount() - 1);
         table->selectQuietly(row, true);
-        table->setAccessibleName(QString::fromStdString(top()->title));
         QPointer<MainWindow> self(this);
         Dispatch::toMain([self] {
             if (self)
