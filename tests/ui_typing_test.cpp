@@ -134,6 +134,154 @@ TEST(KeyPressTest, ScanCodesGiveKeysByPosition) {
         EXPECT_EQ(QtKeyEvents::keyCodeFromNative(native), code) << native;
 }
 
+TEST(KeyPressTest, EveryKeyHasTheSamePositionCodeFromTheScanCodeAndFromTheQtKey) {
+    // The position codes the key handling is written against, by kernel code
+    // (X11 and Wayland report it plus 8) and by the key Qt names when there is
+    // no scan code (offscreen, synthetic events). Qt key 0: Qt cannot tell it apart.
+    struct Key {
+        const char* name;
+        std::uint16_t code;
+        std::uint32_t evdev;
+        int qtKey;
+        Qt::KeyboardModifiers mods = Qt::NoModifier;
+    };
+    const auto pad = Qt::KeypadModifier;
+    const std::vector<Key> keys = {
+        {"A", 0, 30, Qt::Key_A},
+        {"S", 1, 31, Qt::Key_S},
+        {"D", 2, 32, Qt::Key_D},
+        {"F", 3, 33, Qt::Key_F},
+        {"H", 4, 35, Qt::Key_H},
+        {"G", 5, 34, Qt::Key_G},
+        {"Z", 6, 44, Qt::Key_Z},
+        {"X", 7, 45, Qt::Key_X},
+        {"C", 8, 46, Qt::Key_C},
+        {"V", 9, 47, Qt::Key_V},
+        {"B", 11, 48, Qt::Key_B},
+        {"Q", 12, 16, Qt::Key_Q},
+        {"W", 13, 17, Qt::Key_W},
+        {"E", 14, 18, Qt::Key_E},
+        {"R", 15, 19, Qt::Key_R},
+        {"Y", 16, 21, Qt::Key_Y},
+        {"T", 17, 20, Qt::Key_T},
+        {"1", 18, 2, Qt::Key_1},
+        {"2", 19, 3, Qt::Key_2},
+        {"3", 20, 4, Qt::Key_3},
+        {"4", 21, 5, Qt::Key_4},
+        {"6", 22, 7, Qt::Key_6},
+        {"5", 23, 6, Qt::Key_5},
+        {"=", 24, 13, Qt::Key_Equal},
+        {"9", 25, 10, Qt::Key_9},
+        {"7", 26, 8, Qt::Key_7},
+        {"-", 27, 12, Qt::Key_Minus},
+        {"8", 28, 9, Qt::Key_8},
+        {"0", 29, 11, Qt::Key_0},
+        {"]", 30, 27, Qt::Key_BracketRight},
+        {"O", 31, 24, Qt::Key_O},
+        {"U", 32, 22, Qt::Key_U},
+        {"[", 33, 26, Qt::Key_BracketLeft},
+        {"I", 34, 23, Qt::Key_I},
+        {"P", 35, 25, Qt::Key_P},
+        {"Return", 36, 28, Qt::Key_Return},
+        {"L", 37, 38, Qt::Key_L},
+        {"J", 38, 36, Qt::Key_J},
+        {"'", 39, 40, Qt::Key_Apostrophe},
+        {"K", 40, 37, Qt::Key_K},
+        {";", 41, 39, Qt::Key_Semicolon},
+        {"backslash", 42, 43, Qt::Key_Backslash},
+        {",", 43, 51, Qt::Key_Comma},
+        {"/", 44, 53, Qt::Key_Slash},
+        {"N", 45, 49, Qt::Key_N},
+        {"M", 46, 50, Qt::Key_M},
+        {".", 47, 52, Qt::Key_Period},
+        {"Tab", 48, 15, Qt::Key_Tab},
+        {"Space", 49, 57, Qt::Key_Space},
+        {"`", 50, 41, Qt::Key_QuoteLeft},
+        {"Backspace", 51, 14, Qt::Key_Backspace},
+        {"Escape", 53, 1, Qt::Key_Escape},
+        {"right Ctrl", 54, 97, 0},
+        {"left Ctrl", 55, 29, Qt::Key_Control},
+        {"left Shift", 56, 42, Qt::Key_Shift},
+        {"Caps Lock", 57, 58, Qt::Key_CapsLock},
+        {"left Alt", 58, 56, Qt::Key_Alt},
+        {"left Super", 59, 125, Qt::Key_Super_L},
+        {"right Shift", 60, 54, 0},
+        {"right Alt", 61, 100, 0},
+        {"right Super", 62, 126, Qt::Key_Super_R},
+        {"keypad .", 65, 83, Qt::Key_Period, pad},
+        {"keypad *", 67, 55, Qt::Key_Asterisk, pad},
+        {"keypad +", 69, 78, Qt::Key_Plus, pad},
+        {"Num Lock", 71, 69, Qt::Key_NumLock},
+        {"keypad /", 75, 98, Qt::Key_Slash, pad},
+        {"keypad Enter", 76, 96, Qt::Key_Enter, pad},
+        {"keypad -", 78, 74, Qt::Key_Minus, pad},
+        {"keypad =", 81, 117, Qt::Key_Equal, pad},
+        {"keypad 0", 82, 82, Qt::Key_0, pad},
+        {"keypad 1", 83, 79, Qt::Key_1, pad},
+        {"keypad 2", 84, 80, Qt::Key_2, pad},
+        {"keypad 3", 85, 81, Qt::Key_3, pad},
+        {"keypad 4", 86, 75, Qt::Key_4, pad},
+        {"keypad 5", 87, 76, Qt::Key_5, pad},
+        {"keypad 6", 88, 77, Qt::Key_6, pad},
+        {"keypad 7", 89, 71, Qt::Key_7, pad},
+        {"keypad 8", 91, 72, Qt::Key_8, pad},
+        {"keypad 9", 92, 73, Qt::Key_9, pad},
+        {"F5", 96, 63, Qt::Key_F5},
+        {"F6", 97, 64, Qt::Key_F6},
+        {"F7", 98, 65, Qt::Key_F7},
+        {"F3", 99, 61, Qt::Key_F3},
+        {"F8", 100, 66, Qt::Key_F8},
+        {"F9", 101, 67, Qt::Key_F9},
+        {"F11", 103, 87, Qt::Key_F11},
+        {"F10", 109, 68, Qt::Key_F10},
+        {"Menu", 110, 127, Qt::Key_Menu},
+        {"F12", 111, 88, Qt::Key_F12},
+        {"Insert", 114, 110, Qt::Key_Insert},
+        {"Home", 115, 102, Qt::Key_Home},
+        {"Page Up", 116, 104, Qt::Key_PageUp},
+        {"Delete", 117, 111, Qt::Key_Delete},
+        {"F4", 118, 62, Qt::Key_F4},
+        {"End", 119, 107, Qt::Key_End},
+        {"F2", 120, 60, Qt::Key_F2},
+        {"Page Down", 121, 109, Qt::Key_PageDown},
+        {"F1", 122, 59, Qt::Key_F1},
+        {"Left", 123, 105, Qt::Key_Left},
+        {"Right", 124, 106, Qt::Key_Right},
+        {"Down", 125, 108, Qt::Key_Down},
+        {"Up", 126, 103, Qt::Key_Up},
+    };
+    for (const Key& k : keys) {
+        EXPECT_EQ(QtKeyEvents::keyCodeFromNative(k.evdev + 8), k.code) << k.name << " by scan code";
+        if (k.qtKey == 0)
+            continue;
+        EXPECT_EQ(QtKeyEvents::keyCodeFromQtKey(k.qtKey, k.mods), k.code) << k.name << " by Qt key";
+        // A whole event on this platform, whose scan code Qt does not fill in.
+        QKeyEvent e(QEvent::KeyPress, k.qtKey, k.mods);
+        EXPECT_EQ(QtKeyEvents::from(e).keyCode, k.code) << k.name << " as an event";
+    }
+    // Shifted symbols sit on their unshifted key.
+    for (const auto& [qtKey, code] : std::vector<std::pair<int, std::uint16_t>>{{Qt::Key_Exclam, 18},
+                                                                                {Qt::Key_At, 19},
+                                                                                {Qt::Key_ParenRight, 29},
+                                                                                {Qt::Key_Question, 44},
+                                                                                {Qt::Key_Colon, 41},
+                                                                                {Qt::Key_QuoteDbl, 39},
+                                                                                {Qt::Key_AsciiTilde, 50},
+                                                                                {Qt::Key_Backtab, 48}})
+        EXPECT_EQ(QtKeyEvents::keyCodeFromQtKey(qtKey, Qt::ShiftModifier), code) << qtKey;
+
+    // The flag bits the key map stores: Ctrl is the command bit, Alt the
+    // option bit, Super the control bit, and the keypad its own bit.
+    EXPECT_EQ(QtKeyEvents::modifierFlags(Qt::ShiftModifier), 1u << 17);
+    EXPECT_EQ(QtKeyEvents::modifierFlags(Qt::MetaModifier), 1u << 18);
+    EXPECT_EQ(QtKeyEvents::modifierFlags(Qt::AltModifier), 1u << 19);
+    EXPECT_EQ(QtKeyEvents::modifierFlags(Qt::ControlModifier), 1u << 20);
+    EXPECT_EQ(QtKeyEvents::modifierFlags(Qt::KeypadModifier), 1u << 21);
+    EXPECT_EQ(QtKeyEvents::modifierFlags(Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier |
+                                         Qt::ShiftModifier),
+              0x1E0000u);
+}
+
 TEST(KeyPressTest, AModifierKeyAloneIsAFlagsChange) {
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
     const KeyEvent e = QtKeyEvents::from(down);
