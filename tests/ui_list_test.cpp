@@ -31,9 +31,12 @@ protected:
         });
     }
 
+    // Real key events through the application, as a key on the keyboard sends them.
     void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
-        QKeyEvent press(QEvent::KeyPress, k, mods, text);
-        window->table->keyPressEvent(&press);
+        if (text.isEmpty())
+            QTest::keyClick(window->table, Qt::Key(k), mods);
+        else
+            QTest::sendKeyEvent(QTest::Click, window->table, Qt::Key(k), text, mods);
     }
     void letter(char c) { key(QChar(c).toUpper().unicode(), Qt::NoModifier, QString(QChar(c))); }
 
