@@ -29,9 +29,12 @@ protected:
         UiTest::TearDown();
     }
 
+    // Real key events through the application, as a key on the keyboard sends them.
     void tableKey(int k, const QString& text = {}) {
-        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
-        window->table->keyPressEvent(&press);
+        if (text.isEmpty())
+            QTest::keyClick(window->table, Qt::Key(k));
+        else
+            QTest::sendKeyEvent(QTest::Click, window->table, Qt::Key(k), text, Qt::NoModifier);
     }
 
     std::shared_ptr<ReadingScreen> reading(std::vector<std::string> lines, bool canEscape = true) {
