@@ -332,6 +332,26 @@ TEST_F(WindowTest, TheTitleTakesTheBodySizeAtTheTwoLargestTextSizes) {
     }
 }
 
+TEST_F(WindowTest, ATextSizeChangeRemeasuresTheRowsTheScreenReaderAlreadyKnows) {
+    window->push(rows(3));
+    window->table->moveTo(1);
+    QApplication::processEvents();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(window->table);
+    const QAccessible::Id before = QAccessible::uniqueId(list->child(1));
+    const int height = window->table->visualRect(window->table->rows()->index(1)).height();
+    clearRecords();
+
+    settings.fontSize = "extra-large";
+    window->applyTheme();
+    QApplication::processEvents();
+    EXPECT_GT(window->table->visualRect(window->table->rows()->index(1)).height(), height);
+    EXPECT_EQ(window->table->selectedRow(), 1);
+    // The same row object: a screen reader is not handed the row as if moved to.
+    EXPECT_EQ(QAccessible::uniqueId(list->child(1)), before);
+    EXPECT_TRUE(spoken().empty());
+    EXPECT_EQ(anyPlays(), 0u);
+}
+
 TEST_F(WindowTest, HighContrastNeverAnimatesTheBackground) {
     settings.animations = true;
     settings.animationsChosen = true;

@@ -58,6 +58,7 @@ Qt::ItemFlags ListTableRows::flags(const QModelIndex& index) const {
 
 void ListTableRows::reload() {
     beginResetModel();
+    reloadedCount_ = rowCount();
     endResetModel();
 }
 

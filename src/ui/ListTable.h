@@ -25,9 +25,13 @@ public:
 
     void reload();
     void reloadRow(int row);
+    // The screen now has another number of rows than the list was last given.
+    bool countChanged() const { return rowCount() != reloadedCount_; }
 
 private:
     TableModel* model() const;
+
+    int reloadedCount_ = 0;
 };
 
 // The one list of menus, choosers and reading screens. Arrow keys walk the

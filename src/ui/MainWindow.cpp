@@ -396,7 +396,13 @@ void MainWindow::applyTheme() {
     updateFocusRing();
 
     reloadingTable = true;
-    table->rows()->reload();
+    // The same rows are only measured again for the new font: reloading them
+    // would hand a screen reader the selected row anew, and it would say it again.
+    if (table->rows()->countChanged())
+        table->rows()->reload();
+    else
+        table->remeasure();
+    table->viewport()->update();
     if (TableModel* m = model(); m && m->rowCount() >= 1)
         table->selectQuietly(std::clamp<std::int64_t>(m->selectedRow(), 0, m->rowCount() - 1), false);
     reloadingTable = false;
