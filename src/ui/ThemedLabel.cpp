@@ -8,6 +8,9 @@ ThemedLabel::ThemedLabel(Role role, const QString& text, QWidget* parent)
     // Texts come from word lists, user names and journal titles: never markup.
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
+    // Squeezed by a small window at a large text size, a label loses its last
+    // lines, never its first.
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setTextInteractionFlags(Qt::NoTextInteraction);
     setText(text);
     restyle();
