@@ -14,6 +14,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,38 @@ TEST_F(SpeakerTest, ArrivalWithTheOwnVoiceSaysHeadingThenRow) {
     recorder->holdSpeech(false);
     speaker->arriveAtList("Options", std::nullopt, "Speech output", "2 of 18", true);
     EXPECT_EQ(voice(), (Strings{"Options", "Speech output, 2 of 18"}));
+}
+
+TEST_F(SpeakerTest, ArrivalHeadingsKeepTheirOwnPunctuation) {
+    struct Row {
+        const char* title;
+        std::optional<std::string> detail;
+        const char* heading;
+    };
+    const Row rows[] = {
+        {"What's your name?", "Before we begin, please tell me your name.",
+         "What's your name? Before we begin, please tell me your name."},
+        {"Welcome!", "Press Return.", "Welcome! Press Return."},
+        {"Ready:", "Go", "Ready: Go"},
+        {"Results", "Play again", "Results. Play again"},
+        {"Results", "", "Results"},
+        {"", "Only the detail", "Only the detail"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.title);
+        makeSpeaker(false);
+        recorder->holdSpeech(false);
+        speaker->arrive(row.title, row.detail, std::nullopt, true);
+        queue->runPending();
+        EXPECT_EQ(statusLine, (Strings{row.heading}));
+        EXPECT_EQ(voice(), (Strings{row.heading}));
+    }
+
+    // Under the screen reader heading and row are one text, joined the same way.
+    makeSpeaker(true);
+    speaker->arrive("Are you there?", std::nullopt, "Yes", true);
+    queue->advance(1);
+    EXPECT_EQ(reader(), (Strings{"Are you there? Yes."}));
 }
 
 TEST_F(SpeakerTest, ArrivalUnderTheScreenReader) {

@@ -49,8 +49,8 @@ protected:
 TEST_F(ScreensTest, AReadingScreenReadsWholeWithTheSystemVoiceAndLineByLineWithTheKeys) {
     window->push(reading({"You scored 40.", "", "Well done."}));
     EXPECT_EQ(spoken(),
-              std::vector<std::string>{"Results. You scored 40.. Well done.. Press Return to continue."});
-    EXPECT_EQ(window->statusLabel->text(), "Results. You scored 40.. Well done.. Press Return to continue.");
+              std::vector<std::string>{"Results. You scored 40. Well done. Press Return to continue."});
+    EXPECT_EQ(window->statusLabel->text(), "Results. You scored 40. Well done. Press Return to continue.");
 
     clearRecords();
     tableKey(Qt::Key_Down);
@@ -63,7 +63,7 @@ TEST_F(ScreensTest, AReadingScreenReadsWholeWithTheSystemVoiceAndLineByLineWithT
         clearRecords();
         tableKey(Qt::Key_R, r);
         EXPECT_EQ(spoken(),
-                  std::vector<std::string>{"Results. You scored 40.. Well done.. Press Return to continue."});
+                  std::vector<std::string>{"Results. You scored 40. Well done. Press Return to continue."});
     }
     auto* top = static_cast<ReadingScreen*>(window->top());
     EXPECT_TRUE(top->handle(Command::repeatPrompt));

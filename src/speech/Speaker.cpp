@@ -262,9 +262,8 @@ void Speaker::focus(std::string_view text, bool interrupt) {
 
 void Speaker::arrive(std::string_view title, const std::optional<std::string>& detail,
                      const std::optional<std::string>& row, bool interrupt) {
-    std::string heading(title);
-    if (detail && !detail->empty())
-        heading = heading.empty() ? *detail : heading + ". " + *detail;
+    // Joined as sentences, so a title that ends in "?" or "!" is not followed by a stray full stop.
+    const std::string heading = sentences({std::string(title), detail});
     note(heading);
     if (levelIs(C::speechNone))
         return;
@@ -275,10 +274,7 @@ void Speaker::arrive(std::string_view title, const std::optional<std::string>& d
             say(*row, false);
         return;
     }
-    std::string text = heading;
-    if (hasRow)
-        text = text.empty() ? *row : text + ". " + *row;
-    say(text, interrupt);
+    say(hasRow ? sentences({heading, row}) : heading, interrupt);
 }
 
 void Speaker::arriveAtList(std::string_view title, const std::optional<std::string>& detail,

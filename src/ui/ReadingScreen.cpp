@@ -48,11 +48,11 @@ void ReadingScreen::cancel() {
 }
 
 std::string ReadingScreen::allText() const {
-    std::string text = title;
-    for (const auto& line : lines)
-        if (!line.empty())
-            text += ". " + line;
-    return text + ". Press Return to continue.";
+    // Lines that end in their own punctuation ("Welcome!", "NAVIGATION:") get no extra full stop.
+    std::vector<std::optional<std::string>> parts{title};
+    parts.insert(parts.end(), lines.begin(), lines.end());
+    parts.emplace_back("Press Return to continue.");
+    return Speaker::sentences(parts);
 }
 
 void ReadingScreen::readAll() {
