@@ -191,6 +191,28 @@ TEST_F(GlobalCommands, SteppersHoldAtTheirLimits) {
     EXPECT_EQ(s.fontSize, "small");
 }
 
+TEST_F(GlobalCommands, WithoutTheBuiltInWordsTheirCommandsStillAnswer) {
+    auto& data = WordData::shared();
+    const auto words = data.wordsOfTheDay;
+    const auto quotes = data.quotes;
+    data.wordsOfTheDay.clear();
+    data.quotes.clear();
+    const struct {
+        Command command;
+        const char* says;
+    } cases[] = {
+        {Command::wordOfDay, "There is no word of the day today."},
+        {Command::quote, "Keep going!"},
+    };
+    for (const auto& c : cases) {
+        said.clear();
+        App::shared().perform(c.command);
+        EXPECT_EQ(last(), c.says) << rawValue(c.command);
+    }
+    data.wordsOfTheDay = words;
+    data.quotes = quotes;
+}
+
 TEST_F(GlobalCommands, UnderTheScreenReaderRateAndPitchBelongToIt) {
     Speaker::shared().voiceOverRunning = true;
     Speaker::shared().setOutput(Speaker::Output::voiceOver);

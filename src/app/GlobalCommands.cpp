@@ -122,6 +122,8 @@ void App::globalAction(Command command) {
         if (const auto word = WordData::shared().wordOfTheDay(std::chrono::system_clock::now()))
             globalAnswer("Word of the Day: " + word->word + ". Definition: " + word->definition +
                          ". Example: " + word->example);
+        else // only when the built-in words could not be read; a key must never be met with silence
+            globalAnswer("There is no word of the day today.");
         return;
     case Command::definitions:
     case Command::synonyms:
