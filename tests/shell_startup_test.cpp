@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "app/AppDelegate.h"
 #include "app/ModalKeys.h"
 #include "app/Startup.h"
 #include "app/TitleScreen.h"
@@ -78,6 +79,22 @@ TEST_F(StartupFlow, TheTitleEndsOnceWhicheverWayComesFirst) {
     EXPECT_FALSE(ModalKeys::current);
     EXPECT_EQ(TitleScreen::seconds(1), 2);
     EXPECT_EQ(TitleScreen::seconds(20), 8.5);
+}
+
+TEST_F(StartupFlow, AQuitDuringTheTitleGoesNoFurtherThanTheGoodbye) {
+    AppDelegate delegate;
+    int exits = 0;
+    delegate.exit = [&exits](int) { ++exits; };
+    Startup::begin(*window, {}, false);
+    ASSERT_NE(dynamic_cast<TitleScreen*>(top()), nullptr);
+    delegate.applicationShouldTerminate();
+    ASSERT_TRUE(heard("Goodbye!"));
+    said.clear();
+    // The title's own end falls due around the goodbye's: it must not go on to the next screen.
+    dispatch->advance(10);
+    EXPECT_EQ(exits, 1);
+    EXPECT_TRUE(said.empty()) << allSaid();
+    EXPECT_NE(dynamic_cast<TitleScreen*>(top()), nullptr);
 }
 
 TEST_F(StartupFlow, AKnownUserGoesFromTheTitleStraightToTheWelcome) {

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/App.h"
+#include "app/AppDelegate.h"
 #include "app/Areas.h"
 #include "app/KeyMap.h"
 #include "app/NameFilter.h"
@@ -39,6 +40,12 @@ MainWindow* window() {
     return App::shared().window;
 }
 
+// Steps that come later (after the title, the name, the welcome) do not run under the goodbye.
+bool quitting() {
+    const AppDelegate* delegate = AppDelegate::shared();
+    return delegate && delegate->quitting;
+}
+
 void replaceTop(std::shared_ptr<Screen> screen) {
     if (MainWindow* w = window())
         w->replaceTop(std::move(screen));
@@ -65,6 +72,8 @@ void afterSpeech(MainWindow& w, const std::vector<std::string>& problems, bool c
 }
 
 void afterTitle(MainWindow& w, const std::vector<std::string>& problems, bool crashed) {
+    if (quitting())
+        return;
     Areas::sendQueuedFeedback();
     auto& app = App::shared();
     auto& speaker = Speaker::shared();
@@ -229,6 +238,8 @@ std::vector<std::string> welcomeLines(const std::vector<std::string>& problems, 
 }
 
 void welcome(MainWindow& w, const std::vector<std::string>& problems, bool crashedLastTime) {
+    if (quitting())
+        return;
     QPointer<MainWindow> held(&w);
     w.setRoot(std::make_shared<WelcomeScreen>("Tarvelo", welcomeLines(problems, crashedLastTime), [held] {
         if (held)
@@ -237,6 +248,8 @@ void welcome(MainWindow& w, const std::vector<std::string>& problems, bool crash
 }
 
 void toMainMenu(MainWindow& w) {
+    if (quitting())
+        return;
     warnAboutFunctionKeys();
     auto& speaker = Speaker::shared();
     if (speaker.voiceOverRunning &&

@@ -99,6 +99,16 @@ void TitleScreen::cancel() {
     finish();
 }
 
+// A quit during the title ends it without going on: the scheduled end would
+// otherwise lead to the next screen, and take the keys, under the goodbye.
+void TitleScreen::appWillQuit() {
+    if (finished)
+        return;
+    finished = true;
+    ModalKeys::current = nullptr;
+    Audio::shared().stop(logo);
+}
+
 void TitleScreen::finish() {
     if (finished)
         return;

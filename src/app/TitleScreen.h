@@ -28,6 +28,7 @@ public:
     QWidget* firstResponder() override;
     void didAppear() override;
     void cancel() override;
+    void appWillQuit() override;
 
 protected:
     QWidget* makeView() override;
