@@ -4,6 +4,7 @@
 #include "app/KeyMap.h"
 #include "app/KeyRouter.h"
 #include "app/Shell.h"
+#include "app/Startup.h"
 #include "data/C.h"
 #include "data/Paths.h"
 #include "data/Settings.h"
@@ -18,8 +19,6 @@
 #include "platform/desktop/TerminationSignals.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
-#include "ui/DemoStack.h"
-#include "ui/ListScreen.h"
 #include "ui/MainWindow.h"
 #include "ui/Screen.h"
 #include "ui/Theme.h"
@@ -149,26 +148,10 @@ AppDelegate* AppDelegate::shared() {
 }
 
 AppDelegate::StartFlow& AppDelegate::startFlow() {
-    static StartFlow flow = &AppDelegate::showRootScreen;
+    static StartFlow flow = [](MainWindow& window, const std::vector<std::string>& problems, bool crashed) {
+        Startup::begin(window, problems, crashed);
+    };
     return flow;
-}
-
-void AppDelegate::showRootScreen(MainWindow& window, const std::vector<std::string>& problems,
-                                 bool crashedLastTime) {
-    // Whatever went wrong while loading is said first, so nothing the user has is lost silently.
-    std::string detail;
-    auto add = [&detail](const std::string& line) { detail += (detail.empty() ? "" : " ") + line; };
-    if (crashedLastTime)
-        add(CrashLog::notice());
-    for (const auto& line : problems)
-        add(line);
-    auto root = DemoStack::menu(App::shared().settings, window);
-    if (root->detail)
-        add(*root->detail);
-    root->detail = detail;
-    // Like the title the start-up flow opens with: no music under the first words.
-    root->music = MusicChoice::silence();
-    window.setRoot(root);
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

@@ -38,13 +38,10 @@ public:
     void applicationWillTerminate();
 
     // The first screens after launch: the window, the load sentences and
-    // whether the last run ended badly. The start-up flow puts itself here.
+    // whether the last run ended badly. The start-up flow by default.
     using StartFlow = std::function<void(MainWindow& window, const std::vector<std::string>& problems,
                                          bool crashedLastTime)>;
     static StartFlow& startFlow();
-    // What shows until the start-up flow exists: one spoken list.
-    static void showRootScreen(MainWindow& window, const std::vector<std::string>& problems,
-                               bool crashedLastTime);
 
     // Runs when the process should end, with its exit code; the default leaves the event loop.
     std::function<void(int)> exit;

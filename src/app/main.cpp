@@ -2,7 +2,6 @@
 #include "app/AppDelegate.h"
 #include "app/HelpText.h"
 #include "app/KeyMap.h"
-#include "app/Startup.h"
 #include "data/WordData.h"
 #include "platform/RecordingAudioBackend.h"
 #include "platform/desktop/QtDesktopActions.h"
@@ -58,8 +57,6 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     platform::DesktopActions::install(std::make_shared<platform::QtDesktopActions>());
-    AppDelegate::startFlow() = [](MainWindow& window, const std::vector<std::string>& problems,
-                                  bool crashed) { Startup::begin(window, problems, crashed); };
     auto* delegate = new AppDelegate;
     if (!delegate->applicationDidFinishLaunching())
         return 0; // another copy runs and came to the front
