@@ -70,6 +70,8 @@ TEST_F(MenuBarTest, EveryCommandHasOneItemCarryingItsKey) {
         if (const auto key = KeyMap::menuKey(*command)) {
             const std::string written = KeyMap::spell(key->key, key->mods);
             EXPECT_EQ(a->shortcut(), fromWritten(written)) << written << " on " << rawValue(*command);
+            // A key that matches two shortcuts of one action is ambiguous to Qt and runs nothing.
+            EXPECT_EQ(a->shortcuts().size(), 1) << written << " on " << rawValue(*command);
             EXPECT_EQ(a->shortcutContext(), Qt::ApplicationShortcut);
         } else {
             EXPECT_TRUE(a->shortcut().isEmpty()) << rawValue(*command);

@@ -54,6 +54,9 @@ waitFor '[ "$(spoken)" -gt "$before" ]' 10 || fail "F6 did not reach the play ti
 before=$(spoken)
 xdotool key --clearmodifiers ctrl+shift+m
 waitFor '[ "$(spoken)" -gt "$before" ]' 10 || fail "Control+Shift+M did not reach the menu bar"
+# The colon key, pressed as the help names it; two shortcuts matching it would leave Qt running neither.
+xdotool key --clearmodifiers ctrl+shift+semicolon
+waitFor 'said "That works in the journal editor."' 10 || fail "Control+Shift+; did not reach check spelling"
 
 # --- A second start raises the first and leaves ---------------------------------
 begin=$SECONDS

@@ -111,14 +111,12 @@ QList<QKeySequence> menuSequences(const Binding& binding) {
     std::string key = binding.key;
     std::uint32_t mods = binding.mods;
     QList<QKeySequence> out;
-    // The colon and plus keys are the Shift forms of ; and =. Keyboards
-    // that type them without Shift report the character itself.
+    // The colon and plus keys are the Shift forms of ; and =, written and said
+    // that way. One sequence only: a key press that matches two shortcuts of one
+    // action is ambiguous to Qt, which then runs nothing.
     if (key == ":" || key == "+") {
-        const int unshifted = key == ":" ? Qt::Key_Colon : Qt::Key_Plus;
         key = key == ":" ? ";" : "=";
-        out.append(QKeySequence(qtModifiers(mods | shift) | qtKey(key)));
-        out.append(QKeySequence(qtModifiers(mods) | unshifted));
-        return out;
+        mods |= shift;
     }
     if (const int k = qtKey(key))
         out.append(QKeySequence(qtModifiers(mods) | k));
