@@ -1,12 +1,16 @@
 #include "UiTestSupport.h"
 #include "ui/Accessibility.h"
 #include "ui/BackgroundView.h"
+#include "ui/BoardView.h"
 #include "ui/ListScreen.h"
 #include "ui/ListTable.h"
 #include "ui/MainWindow.h"
+#include "ui/PromptField.h"
 #include "ui/ReadingScreen.h"
 #include "ui/StatusLine.h"
+#include "ui/TextPromptScreen.h"
 #include "ui/ThemedLabel.h"
+#include "ui/TypingSurface.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -208,6 +212,113 @@ TEST_F(WindowTest, EscapeReachingTheWindowCancelsTheTopScreen) {
     window->push(s);
     QTest::keyClick(window->buttons().front(), Qt::Key_Period, Qt::ControlModifier);
     EXPECT_EQ(window->top()->title, "Root");
+}
+
+// A game screen that leaves the stack from its answer field's callbacks.
+class LeavingBoard : public Screen {
+public:
+    LeavingBoard()
+        : Screen("Board") {}
+    QPointer<BoardView> board;
+    QWidget* firstResponder() override { return board ? board->surface : nullptr; }
+
+protected:
+    QWidget* makeView() override {
+        board = new BoardView("Answer");
+        QPointer<MainWindow> w = window;
+        board->surface->onKey = [w](const KeyPress& p) {
+            if (p.isReturn() && w)
+                w->pop();
+            return p.isReturn() ? KeyVerdict::handled : KeyVerdict::insert;
+        };
+        board->surface->onTextChanged = [w](const std::string& t) {
+            if (t == "zz" && w)
+                w->pop();
+        };
+        return board;
+    }
+};
+
+TEST_F(WindowTest, AScreenCanLeaveTheStackFromInsideAnyOfItsOwnCallbacks) {
+    QPointer<MainWindow> w = window.get();
+    window->push(rows(1));
+    Screen* root = window->top();
+    const auto leaving = [w] {
+        return std::make_shared<ListScreen>("Leaving", std::nullopt, [w] {
+            return std::vector<ListItem>{
+                {.label = "back", .action = [w] { w->pop(); }},
+                {.label = "adjust", .adjust = [w](std::int64_t) { w->pop(); }},
+            };
+        });
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> leave;
+    };
+    const std::vector<Case> cases = {
+        {"Return on a row", [&] { QTest::keyClick(window->table, Qt::Key_Return); }},
+        {"an adjuster",
+         [&] {
+             QTest::keyClick(window->table, Qt::Key_Down);
+             QTest::keyClick(window->table, Qt::Key_Right);
+         }},
+        {"a row pressed by assistive technology",
+         [&] {
+             QAccessible::queryAccessibleInterface(window->table)
+                 ->child(0)
+                 ->actionInterface()
+                 ->doAction(QAccessibleActionInterface::pressAction());
+         }},
+        {"a hot key", [&] { QTest::keyClick(window->table, Qt::Key_H); }},
+        {"a digit, after the screen went",
+         [&] {
+             QTest::keyClick(window->table, Qt::Key_1);
+             window->pop();
+             queue->advance(1);
+         }},
+    };
+    for (const auto& c : cases) {
+        auto screen = leaving();
+        screen->hotkeys["h"] = [w] { w->pop(); };
+        window->push(std::move(screen));
+        c.leave();
+        QApplication::processEvents();
+        EXPECT_EQ(window->top(), root) << c.what;
+        EXPECT_EQ(window->stack.size(), 1u) << c.what;
+    }
+
+    // A passage whose onClose shows the next one, and a prompt that closes on submit.
+    window->push(std::make_shared<ReadingScreen>(
+        "First", std::vector<std::string>{"a"}, true, MusicChoice::keep(),
+        [w] { w->push(std::make_shared<ReadingScreen>("Second", std::vector<std::string>{"b"})); }));
+    window->buttons().front()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(window->top()->title, "Second");
+    QTest::keyClick(window->table, Qt::Key_Return);
+    auto prompt =
+        std::make_shared<TextPromptScreen>("Name", "Who?", "Name:", [w](const std::string&) { w->pop(); });
+    window->push(prompt);
+    QPointer<PromptField> field = prompt->field;
+    prompt.reset();
+    QTest::keyClicks(field, "ab");
+    QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(window->top(), root);
+
+    // A board left from its answer field's key and text callbacks.
+    for (const char* keys : {"\r", "zz"}) {
+        auto board = std::make_shared<LeavingBoard>();
+        window->push(board);
+        QPointer<TypingSurface> surface = board->board->surface;
+        board.reset();
+        if (std::string(keys) == "\r")
+            QTest::keyClick(surface, Qt::Key_Return);
+        else
+            QTest::keyClicks(surface, keys);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(window->top(), root) << keys;
+        EXPECT_FALSE(surface) << keys;
+    }
 }
 
 TEST_F(WindowTest, TheDetailLineIsHiddenWhenEmpty) {
