@@ -4,6 +4,8 @@
 #include "app/Startup.h"
 #include "app/TitleScreen.h"
 #include "app/WelcomeScreen.h"
+#include "platform/ManualScreenReaderPresence.h"
+#include "platform/SpeechRecorder.h"
 #include "ui/KeyPress.h"
 #include "ui/ListScreen.h"
 #include "ui/TextPromptScreen.h"
@@ -95,6 +97,51 @@ TEST_F(StartupFlow, AQuitDuringTheTitleGoesNoFurtherThanTheGoodbye) {
     EXPECT_EQ(exits, 1);
     EXPECT_TRUE(said.empty()) << allSaid();
     EXPECT_NE(dynamic_cast<TitleScreen*>(top()), nullptr);
+}
+
+TEST_F(StartupFlow, EveryAnswerOfAFirstStartIsHeardToItsEnd) {
+    auto recorder = std::make_shared<platform::SpeechRecorder>();
+    Speaker::shared().use(recorder, recorder, std::make_shared<platform::ManualScreenReaderPresence>(false));
+    Startup::begin(*window, {}, false);
+    // Each step: what the user does, the answer it gives, the screen that follows.
+    const struct {
+        std::function<void()> act;
+        const char* answer;
+        const char* next;
+    } steps[] = {
+        {[] { ModalKeys::current(key(platform::KeyCode::returnKey)); }, "Only one speech output is available",
+         "First Time Setup"},
+        {[this] { topList(window)->activate(2); }, "Font size set to large.", "Color Scheme"},
+        {[this] { topList(window)->activate(2); }, "Color scheme set to light.", "What's your name?"},
+        {[this] {
+             dynamic_cast<TextPromptScreen&>(*top()).onSubmit("ada");
+             dispatch->advance(0.6);
+         },
+         "Welcome, Ada! Great to meet you!", "Tarvelo"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.answer);
+        if (std::string(step.next) == "Color Scheme") {
+            ASSERT_TRUE(topList(window)->hotkey("y")); // into the font-size chooser
+        }
+        recorder->clear();
+        step.act();
+        dispatch->runPending();
+        const auto entries = recorder->entries();
+        const auto answer = std::find_if(entries.begin(), entries.end(),
+                                         [&](const auto& e) { return e.text.starts_with(step.answer); });
+        ASSERT_NE(answer, entries.end());
+        ASSERT_NE(answer + 1, entries.end());
+        EXPECT_TRUE((answer + 1)->text.starts_with(step.next)) << (answer + 1)->text;
+        // What follows waits for the answer; the question is not said again on the way.
+        for (auto it = answer + 1; it != entries.end(); ++it) {
+            EXPECT_FALSE(it->interrupt) << it->text;
+            if (std::string(step.next) != "First Time Setup") {
+                EXPECT_FALSE(it->text.starts_with("First Time Setup")) << it->text;
+            }
+        }
+    }
+    EXPECT_NE(dynamic_cast<WelcomeScreen*>(top()), nullptr);
 }
 
 TEST_F(StartupFlow, AKnownUserGoesFromTheTitleStraightToTheWelcome) {

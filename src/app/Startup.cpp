@@ -65,10 +65,13 @@ void afterSpeech(MainWindow& w, const std::vector<std::string>& problems, bool c
         return;
     }
     QPointer<MainWindow> held(&w);
-    replaceTop(firstTimeSetup([held, problems, crashed] {
+    auto question = firstTimeSetup([held, problems, crashed] {
         if (held)
             welcome(*held, problems, crashed);
-    }));
+    });
+    // Behind the sentence about the speech output, not over it.
+    question->queueArrival = true;
+    replaceTop(question);
 }
 
 void afterTitle(MainWindow& w, const std::vector<std::string>& problems, bool crashed) {
@@ -122,7 +125,9 @@ std::shared_ptr<ListScreen> schemeChooser(std::function<void()> then) {
             answer("Color scheme set to " +
                    Unicode::lower(Settings::schemeName(App::shared().settings.colorScheme)) +
                    ". Visual settings saved! You can change these anytime in the Options menu.");
-            Dispatch::toMain(then);
+            // At once: the next screen takes the chooser's place before the question
+            // below it could be shown, and said, again.
+            then();
         });
     chooser->detail = "Use Up and Down arrows to change scheme. Press Return to confirm.";
     return chooser;
@@ -141,7 +146,14 @@ void begin(MainWindow& w, std::vector<std::string> problems, bool crashedLastTim
 }
 
 std::shared_ptr<ListScreen> firstTimeSetup(std::function<void()> then) {
-    auto toName = [then] { replaceTop(namePrompt(then)); };
+    // Only ever after a spoken answer, which the prompt waits for. The whole
+    // stack goes: the question, and the chooser when the visual setup led here.
+    auto toName = [then] {
+        auto prompt = namePrompt(then);
+        prompt->queueArrival = true;
+        if (MainWindow* w = window())
+            w->setRoot(prompt);
+    };
     auto question = std::make_shared<ListScreen>(
         "First Time Setup",
         std::string(
@@ -182,10 +194,11 @@ void visualSetup(std::function<void()> then) {
             App::shared().applyTheme();
             answer("Font size set to " +
                    Unicode::lower(Settings::fontSizeName(App::shared().settings.fontSize)) + ".");
-            Dispatch::toMain([then] {
-                if (MainWindow* w = window())
-                    w->push(schemeChooser(then));
-            });
+            // In the chooser's place at once, so the question below is not said again
+            // in between; the scheme chooser waits for the answer.
+            auto next = schemeChooser(then);
+            next->queueArrival = true;
+            replaceTop(next);
         });
     chooser->detail = "Use Up and Down arrows to change size. Press Return to confirm.";
     if (MainWindow* w = window())
@@ -241,10 +254,13 @@ void welcome(MainWindow& w, const std::vector<std::string>& problems, bool crash
     if (quitting())
         return;
     QPointer<MainWindow> held(&w);
-    w.setRoot(std::make_shared<WelcomeScreen>("Tarvelo", welcomeLines(problems, crashedLastTime), [held] {
+    auto screen = std::make_shared<WelcomeScreen>("Tarvelo", welcomeLines(problems, crashedLastTime), [held] {
         if (held)
             toMainMenu(*held);
-    }));
+    });
+    // The greeting or the note said just before is heard to its end.
+    screen->queueArrival = true;
+    w.setRoot(screen);
 }
 
 void toMainMenu(MainWindow& w) {

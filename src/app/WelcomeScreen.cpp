@@ -40,7 +40,7 @@ void WelcomeScreen::announceArrival(bool) {
             speaker.afterSettling(rest);
         return;
     }
-    speaker.arrive(title, std::nullopt, all, true);
+    speaker.arrive(title, std::nullopt, all, !queueArrival);
 }
 
 void WelcomeScreen::cancel() {

@@ -19,7 +19,6 @@ public:
     std::vector<std::string> lines; // never empty
     const bool canEscape;
     std::function<void()> onClose; // run after the screen was removed, however it was left
-    bool queueArrival = false;     // the whole-text reading waits behind current speech
 
     // Continue: pops the screen, then runs onClose.
     virtual void close();

@@ -43,7 +43,7 @@ bool Screen::canHandle(Command) {
 
 void Screen::didAppear() {
     ++appearances;
-    announceArrival(appearances == 1);
+    announceArrival(appearances == 1 && !queueArrival);
 }
 
 void Screen::announceArrival(bool first) {

@@ -42,6 +42,9 @@ public:
     std::string footer; // key hints separated by three spaces
     MusicChoice music = MusicChoice::menu();
     bool isBusy = false; // in the middle of something notices must not interrupt
+    // The arrival waits behind what is being said instead of cutting it off:
+    // for a screen that follows a spoken answer the user should hear whole.
+    bool queueArrival = false;
     QPointer<MainWindow> window;
     std::int64_t appearances = 0;
 
