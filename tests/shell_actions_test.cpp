@@ -134,3 +134,23 @@ TEST_F(ShellActions, PreferencesFollowAndSaveTheSettings) {
     EXPECT_TRUE(prefs->window->isVisible());
     prefs->window->hide();
 }
+
+TEST_F(ShellActions, FromPreferencesTheKeysGoBackToTheMainWindowWithASentence) {
+    window->setRoot(Shell::mainMenu());
+    window->show();
+    PreferencesWindow::show();
+    QDialog* prefs = PreferencesWindow::shared()->window;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == prefs; }, 2000));
+
+    // Help asked for in Preferences shows in the main window, which takes the keys with it.
+    App::shared().perform(Command::help);
+    EXPECT_EQ(topTitle(), "Help Topics");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, 2000));
+
+    // Leaving Preferences is not silent: the screen the keys return to says itself.
+    PreferencesWindow::show();
+    said.clear();
+    prefs->reject();
+    EXPECT_EQ(said, (std::vector<std::string>{"Help Topics"}));
+    window->hide();
+}

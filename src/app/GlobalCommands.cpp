@@ -28,14 +28,26 @@ std::string str(std::string_view s) {
     return std::string(s);
 }
 
+// A screen shown while another window of ours has the keys (Preferences) brings
+// the main window forward, so the keys reach the screen the user just heard.
+void bringForward(MainWindow* window) {
+    QWidget* active = QApplication::activeWindow();
+    if (!window || !active || active == window || active->parentWidget())
+        return;
+    window->raise();
+    window->activateWindow();
+}
+
 } // namespace
 
 void App::globalAction(Command command) {
     Screen* top = window ? window->top() : nullptr;
     // The commands that show a screen need the window and something on it.
     auto push = [this, top](std::shared_ptr<Screen> screen) {
-        if (window && top)
-            window->push(std::move(screen));
+        if (!window || !top)
+            return;
+        window->push(std::move(screen));
+        bringForward(window);
     };
 
     switch (command) {
@@ -203,6 +215,7 @@ void App::globalAction(Command command) {
             if (alive.lock())
                 App::shared().helpOpen = false;
         }));
+        bringForward(window);
         return;
     }
     case Command::website:

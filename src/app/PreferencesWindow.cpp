@@ -6,6 +6,8 @@
 #include "platform/PlatformWords.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
+#include "ui/MainWindow.h"
+#include "ui/Screen.h"
 #include "ui/Theme.h"
 
 #include <QCheckBox>
@@ -122,6 +124,17 @@ void PreferencesWindow::build() {
     window = w;
     w->setWindowTitle(QStringLiteral("Preferences"));
     w->setModal(false);
+    // Escape, Control+W or the close button: the keys go back to the main window,
+    // which says where the user is, as Orca would on its own.
+    QObject::connect(w, &QDialog::finished, w, [] {
+        MainWindow* main = App::shared().window;
+        if (!main)
+            return;
+        main->raise();
+        main->activateWindow();
+        if (Screen* top = main->top(); top && !Speaker::shared().isVoiceOver())
+            top->announceArrival(false);
+    });
 
     output->addItem(q(PlatformWords::screenReader));
     output->addItem(q(PlatformWords::systemVoice));
