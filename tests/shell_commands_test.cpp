@@ -109,6 +109,8 @@ TEST_F(GlobalCommands, EveryCommandAnswersOnTheMainMenu) {
             if (panel) {
                 auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
                 ASSERT_NE(dialog, nullptr);
+                // With the system voice the panel does not open in silence.
+                EXPECT_TRUE(heard("Export Statistics. Type a file name")) << allSaid();
                 dialog->reject();
                 EXPECT_EQ(last(), "Export cancelled.");
             } else {

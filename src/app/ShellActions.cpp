@@ -300,6 +300,9 @@ void exportStats() {
             answer("Export cancelled.");
     });
     dialog->open();
+    // The screen reader reads the panel; with the system voice it would open in silence.
+    Speaker::shared().focus(
+        "Export Statistics. Type a file name and press Return to save, or Escape to cancel.", true);
 }
 
 void clearAll() {
