@@ -1,5 +1,6 @@
 // The player on the real mixer (SDL2_mixer, its silent "dummy" output).
 #include "ScratchDir.h"
+#include "WavBytes.h"
 #include "data/Paths.h"
 #include "platform/Dispatch.h"
 #include "platform/desktop/SdlAudioBackend.h"
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -169,6 +171,134 @@ TEST_F(AudioMixerTest, VolumesAndFadesReachTheOutput) {
     ASSERT_GT(heard.size(), bytesPerSecond * 8 / 10);
     EXPECT_NEAR(peak(heard, 0, bytesPerSecond / 2), 0.5 * peak(file, 44, file.size()), 0.01);
     EXPECT_LT(peak(heard, heard.size() - bytesPerSecond / 10, heard.size()), 0.001) << "faded to silence";
+}
+
+// A constant sample value for `frames` frames.
+WavBytes steady(int channels, int rate, std::vector<std::int16_t> frame, std::size_t frames) {
+    WavBytes w;
+    w.channels = channels;
+    w.rate = rate;
+    for (std::size_t i = 0; i < frames; ++i)
+        w.samples.insert(w.samples.end(), frame.begin(), frame.end());
+    return w;
+}
+
+// An AIFF file: big-endian samples, the rate as an 80-bit float (44100 Hz here).
+std::string aiff(const std::vector<std::int16_t>& mono) {
+    auto be16 = [](std::string& out, std::uint32_t v) {
+        out += static_cast<char>((v >> 8) & 0xff);
+        out += static_cast<char>(v & 0xff);
+    };
+    auto be32 = [&](std::string& out, std::uint32_t v) {
+        be16(out, v >> 16);
+        be16(out, v & 0xffff);
+    };
+    std::string comm = "COMM";
+    be32(comm, 18);
+    be16(comm, 1);
+    be32(comm, static_cast<std::uint32_t>(mono.size()));
+    be16(comm, 16);
+    comm += std::string("\x40\x0e\xac\x44\0\0\0\0\0\0", 10);
+    std::string ssnd = "SSND";
+    be32(ssnd, static_cast<std::uint32_t>(8 + mono.size() * 2));
+    be32(ssnd, 0);
+    be32(ssnd, 0);
+    for (auto v : mono)
+        be16(ssnd, static_cast<std::uint16_t>(v));
+    std::string out = "FORM";
+    be32(out, static_cast<std::uint32_t>(4 + comm.size() + ssnd.size()));
+    return out + "AIFF" + comm + ssnd;
+}
+
+std::vector<unsigned char> bytesOf(const std::string& s) {
+    return {s.begin(), s.end()};
+}
+
+TEST_F(AudioMixerTest, EveryKindOfFileDecodesToItsOwnLength) {
+    mixer->open(true);
+    WavBytes padded = steady(1, 44100, {5}, 4410);
+    padded.extra = {{"LIST", "INFOISFTabc"}};
+    WavBytes eightBit;
+    eightBit.bits = 8;
+    eightBit.rawData = std::string(4410, '\x90');
+    const struct {
+        const char* what;
+        std::string bytes;
+        double seconds;
+    } cases[] = {
+        // Our own kind, copied straight in.
+        {"mono", steady(1, 44100, {100}, 22050).file(), 0.5},
+        {"stereo", steady(2, 44100, {100, -100}, 4410).file(), 0.1},
+        {"odd chunk before the samples", padded.file(), 0.1},
+        {"one frame", steady(1, 44100, {7}, 1).file(), 1.0 / 44100},
+        // The rest through the mixer's own decoders.
+        {"another rate", steady(1, 22050, {100}, 22050).file(), 1.0},
+        {"8-bit", eightBit.file(), 0.1},
+        {"bytes after the end", steady(1, 44100, {100}, 4410).file() + "trailing", 0.1},
+        {"AIFF", aiff(std::vector<std::int16_t>(4410, 300)), 0.1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto sound = mixer->decode(bytesOf(c.bytes));
+        ASSERT_NE(sound, nullptr);
+        EXPECT_NEAR(sound->duration(), c.seconds, 0.002);
+    }
+}
+
+TEST_F(AudioMixerTest, CopiedSamplesReachTheOutputUnchangedOnTheirChannels) {
+    const auto capture = scratch.file("heard.raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+    mixer->open(false);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_TRUE(mixer->isOpen());
+
+    // A mono sound goes to both sides, a stereo one keeps its sides: together 4000 left, 1000 right.
+    const auto mono = mixer->decode(steady(1, 44100, {3000}, 44100).bytes());
+    const auto stereo = mixer->decode(steady(2, 44100, {1000, -2000}, 44100).bytes());
+    ASSERT_NE(mono, nullptr);
+    ASSERT_NE(stereo, nullptr);
+    mixer->play(mono, 1.0f, false);
+    mixer->play(stereo, 1.0f, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    mixer.reset(); // closes the output and flushes the file
+
+    const auto heard = ScratchDir::read(capture);
+    auto sample = [&](std::size_t i) {
+        return static_cast<std::int16_t>(static_cast<unsigned char>(heard[i]) |
+                                         (static_cast<unsigned char>(heard[i + 1]) << 8));
+    };
+    std::size_t exact = 0;
+    std::size_t other = 0;
+    for (std::size_t i = 0; i + 3 < heard.size(); i += 4) {
+        const auto left = sample(i);
+        const auto right = sample(i + 2);
+        if (left == 4000 && right == 1000)
+            ++exact;
+        else if (left != 0 || right != 0)
+            ++other;
+    }
+    EXPECT_GT(exact, 44100u / 10);
+    EXPECT_EQ(other, 0u);
+}
+
+TEST_F(AudioMixerTest, TheUsersOwnFilesOfAnyKindReplaceTheBuiltInOnes) {
+    ScratchDir::write(user("correct.aiff"), aiff(std::vector<std::int16_t>(22050, 300)));
+    ScratchDir::write(user("hint.wav"), steady(2, 44100, {1, 2}, 44100 * 2).file());
+    // Looks like a WAV file, but its format chunk is cut short.
+    ScratchDir::write(user("tick.wav"), WavBytes::riff(WavBytes::chunk("fmt ", "\1\0")));
+
+    Audio audio(mixer);
+    EXPECT_EQ(audio.resolve("correct"), user("correct.aiff"));
+    EXPECT_NEAR(audio.duration("correct"), 0.5, 0.002);
+    EXPECT_EQ(audio.resolve("hint"), user("hint.wav"));
+    EXPECT_NEAR(audio.duration("hint"), 2.0, 0.002);
+    EXPECT_EQ(audio.resolve("tick"), Paths::resource("sounds/tick.wav"));
+    EXPECT_EQ(audio.brokenOverrides(), std::vector<std::string>{"tick.wav"});
+
+    audio.loadEffects();
+    EXPECT_TRUE(pumpUntil([&] { return audio.hasCached("menu_move"); }));
+    EXPECT_NEAR(audio.duration("correct"), 0.5, 0.002);
 }
 
 TEST_F(AudioMixerTest, BytesThatAreNotAudioDecodeToNothing) {

@@ -1,8 +1,9 @@
+#include "platform/CurlLibrary.h"
 #include "platform/Http.h"
 
 #include <cctype>
 #include <cmath>
-#include <curl/curl.h>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -114,16 +115,25 @@ Error errorFor(CURLcode code) {
     }
 }
 
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+const CurlLibrary* library() {
+    const CurlLibrary* lib = CurlLibrary::get();
+    static std::once_flag told;
+    if (!lib)
+        std::call_once(told, [] {
+            std::fprintf(stderr, "Tarvelo: no network, the HTTP library did not load: %s\n",
+                         CurlLibrary::loadError().c_str());
+        });
+    return lib;
 }
 
 } // namespace
 
 Response perform(const Request& request) {
-    globalInit();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    const CurlLibrary* lib = library();
+    if (!lib)
+        return Response{Error::unknown, 0, {}, {}};
+    const CurlLibrary& c = *lib;
+    std::unique_ptr<CURL, decltype(c.easyCleanup)> curl(c.easyInit(), c.easyCleanup);
     if (!curl)
         return Response{Error::unknown, 0, {}, {}};
     const bool https = request.url.rfind("https://", 0) == 0;
@@ -134,47 +144,47 @@ Response perform(const Request& request) {
     t.limit = request.maxBodyBytes;
     CURL* h = curl.get();
     const long timeoutMs = request.timeout <= 0 ? 1L : static_cast<long>(std::ceil(request.timeout * 1000));
-    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    c.easySetopt(h, CURLOPT_URL, request.url.c_str());
     // Worker threads: no signals for time-outs.
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    c.easySetopt(h, CURLOPT_NOSIGNAL, 1L);
+    c.easySetopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
+    c.easySetopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     // The word in the path is already percent-encoded; "." and ".." must reach the server as they are.
-    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, https ? "https" : "http");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http");
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
-    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    c.easySetopt(h, CURLOPT_PATH_AS_IS, 1L);
+    c.easySetopt(h, CURLOPT_PROTOCOLS_STR, https ? "https" : "http");
+    c.easySetopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    c.easySetopt(h, CURLOPT_MAXREDIRS, 5L);
+    c.easySetopt(h, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http");
+    c.easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    c.easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    c.easySetopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+    c.easySetopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    c.easySetopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    c.easySetopt(h, CURLOPT_WRITEDATA, &t);
+    c.easySetopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+    c.easySetopt(h, CURLOPT_HEADERDATA, &t);
     if (request.method == "POST") {
-        curl_easy_setopt(h, CURLOPT_POST, 1L);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        c.easySetopt(h, CURLOPT_POST, 1L);
+        c.easySetopt(h, CURLOPT_POSTFIELDS, request.body.data());
+        c.easySetopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     } else if (request.method != "GET") {
-        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        c.easySetopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
 
     // curl keeps no local cache, so every answer is fresh.
     curl_slist* headers = nullptr;
     for (const auto& [name, value] : request.headers)
-        headers = curl_slist_append(headers, (name + ": " + value).c_str());
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, curl_slist_free_all);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+        headers = c.slistAppend(headers, (name + ": " + value).c_str());
+    std::unique_ptr<curl_slist, decltype(c.slistFreeAll)> headerList(headers, c.slistFreeAll);
+    c.easySetopt(h, CURLOPT_HTTPHEADER, headers);
 
-    const CURLcode code = curl_easy_perform(h);
+    const CURLcode code = c.easyPerform(h);
     if (t.overflow)
         return Response{Error::tooLarge, 0, {}, {}};
     if (code != CURLE_OK)
         return Response{errorFor(code), 0, {}, {}};
     long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    c.easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
     t.response.status = static_cast<int>(status);
     return std::move(t.response);
 }

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -32,14 +34,22 @@ bool isRegularFile(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
-std::optional<std::vector<unsigned char>> readFile(const std::string& path) {
+// Reads the whole file into `bytes`, reusing its memory.
+bool readInto(const std::string& path, std::vector<unsigned char>& bytes) {
+    bytes.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return std::nullopt;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
+        return false;
+    std::error_code ec;
+    if (const auto size = fs::file_size(path, ec); !ec && size > 0 && size < (std::uintmax_t{1} << 31)) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    // Whatever is left follows: a file that grew meanwhile, or one without a size.
+    if (in)
+        bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
 }
 
 bool isBed(std::string_view name) {
@@ -195,12 +205,14 @@ bool Audio::userFilePlays(Shared& shared, const std::string& path) {
     return plays;
 }
 
-std::shared_ptr<const platform::DecodedSound> Audio::decodeFile(Shared& shared, const std::string& path) {
-    const auto bytes = readFile(path);
-    if (!bytes)
+std::shared_ptr<const platform::DecodedSound> Audio::decodeFile(Shared& shared, const std::string& path,
+                                                                std::vector<unsigned char>* scratch) {
+    std::vector<unsigned char> own;
+    std::vector<unsigned char>& bytes = scratch ? *scratch : own;
+    if (!readInto(path, bytes))
         return nullptr;
     shared.backend->open(silent);
-    return shared.backend->decode(*bytes);
+    return shared.backend->decode(bytes);
 }
 
 std::vector<std::string> Audio::brokenOverrides() const {
@@ -222,18 +234,51 @@ std::optional<std::string> Audio::brokenOverridesSentence() const {
 // --- Effects -------------------------------------------------------------------
 
 void Audio::loadEffects(std::function<void()> completion) {
-    output();
     auto shared = shared_;
     std::weak_ptr<bool> alive = alive_;
+    // The output opens on the worker too: opening a sound device can take a
+    // while, and nothing needs it before the first sound.
     Dispatch::toGlobal([this, shared, alive, completion = std::move(completion)]() mutable {
-        std::map<std::string, std::shared_ptr<const platform::DecodedSound>, std::less<>> cache;
+        shared->backend->open(silent);
+        // Names are resolved in table order, so the user's broken files are
+        // reported in that order; the decoding is then shared among a few threads.
+        std::vector<std::optional<std::string>> paths;
+        paths.reserve(effects.size());
+        std::uintmax_t largest = 0;
         for (auto name : effects) {
-            const auto path = resolveIn(*shared, name);
-            if (!path)
-                continue;
-            if (auto sound = decodeFile(*shared, *path))
-                cache.emplace(std::string(name), std::move(sound));
+            paths.push_back(resolveIn(*shared, name));
+            std::error_code ec;
+            if (const auto size = paths.back() ? fs::file_size(*paths.back(), ec) : 0; !ec)
+                largest = std::max(largest, size);
         }
+        std::vector<std::shared_ptr<const platform::DecodedSound>> sounds(effects.size());
+        std::atomic<std::size_t> next{0};
+        auto decodeSome = [&] {
+            // Each thread reads its files into the same memory, which is then
+            // only faulted in once.
+            std::vector<unsigned char> scratch;
+            scratch.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(largest, 64u << 20)));
+            for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
+                if (paths[i])
+                    sounds[i] = decodeFile(*shared, *paths[i], &scratch);
+        };
+        std::vector<std::thread> helpers;
+        const unsigned cores = std::thread::hardware_concurrency();
+        for (unsigned k = 1; k < std::clamp(cores, 1u, 4u); ++k) {
+            try {
+                helpers.emplace_back(decodeSome);
+            } catch (const std::system_error&) {
+                break; // fewer threads only take longer
+            }
+        }
+        decodeSome();
+        for (auto& helper : helpers)
+            helper.join();
+
+        std::map<std::string, std::shared_ptr<const platform::DecodedSound>, std::less<>> cache;
+        for (std::size_t i = 0; i < effects.size(); ++i)
+            if (sounds[i])
+                cache.emplace(std::string(effects[i]), std::move(sounds[i]));
         Dispatch::toMain(
             [this, shared, alive, cache = std::move(cache), completion = std::move(completion)]() mutable {
                 // Sounds decoded for an output that has since been replaced are no use.

@@ -169,7 +169,9 @@ private:
 
     static std::optional<std::string> resolveIn(Shared& shared, std::string_view name);
     static bool userFilePlays(Shared& shared, const std::string& path);
-    static std::shared_ptr<const platform::DecodedSound> decodeFile(Shared& shared, const std::string& path);
+    // With `scratch`, the file is read into that memory, so a run of decodes reuses it.
+    static std::shared_ptr<const platform::DecodedSound>
+    decodeFile(Shared& shared, const std::string& path, std::vector<unsigned char>* scratch = nullptr);
     platform::AudioBackend& output();
     PlayerRef start(const std::shared_ptr<const platform::DecodedSound>& sound, float volume, bool loop);
     std::shared_ptr<const platform::DecodedSound> bed(const std::string& path);

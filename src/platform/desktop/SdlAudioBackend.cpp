@@ -1,13 +1,14 @@
 #include "platform/desktop/SdlAudioBackend.h"
 
 #include "platform/Dispatch.h"
+#include "platform/PcmWav.h"
+#include "platform/desktop/SdlMixerLibrary.h"
 
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace platform::desktop {
@@ -29,16 +30,22 @@ std::atomic<int> outputChannels{2};
 
 class SdlSound final : public DecodedSound {
 public:
-    SdlSound(Mix_Chunk* chunk, double seconds)
-        : chunk(chunk)
-        , seconds(seconds) {}
-    ~SdlSound() override { Mix_FreeChunk(chunk); }
+    SdlSound(const SdlMixerLibrary& sdl, Mix_Chunk* chunk, double seconds, std::shared_ptr<void> samples = {})
+        : sdl(sdl)
+        , chunk(chunk)
+        , seconds(seconds)
+        , samples(std::move(samples)) {}
+    // The chunk goes first: the mixer lets go of it before its samples are freed.
+    ~SdlSound() override { sdl.freeChunk(chunk); }
     SdlSound(const SdlSound&) = delete;
     SdlSound& operator=(const SdlSound&) = delete;
     double duration() const override { return seconds; }
 
+    const SdlMixerLibrary& sdl;
     Mix_Chunk* chunk;
     double seconds;
+    // Our own sample memory, for chunks made from it; SDL's chunks own theirs.
+    std::shared_ptr<void> samples;
 };
 
 // Runs on the mixer thread for every buffer of a channel: applies its gain ramp.
@@ -79,13 +86,13 @@ SdlAudioBackend::~SdlAudioBackend() {
     std::lock_guard lock(openMutex_);
     if (!opened_)
         return;
-    Mix_HaltChannel(-1);
-    Mix_ChannelFinished(nullptr);
+    sdl_->haltChannel(-1);
+    sdl_->channelFinished(nullptr);
     SdlAudioBackend* self = this;
     current.compare_exchange_strong(self, nullptr);
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_->closeAudio();
+    sdl_->quit();
+    sdl_->quitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudioBackend::open(bool silentDevice) {
@@ -94,23 +101,30 @@ void SdlAudioBackend::open(bool silentDevice) {
         return;
     tried_ = true;
 
+    sdl_ = SdlMixerLibrary::get();
+    if (!sdl_) {
+        std::fprintf(stderr, "Tarvelo: no sound effects or music, the sound library did not load: %s\n",
+                     SdlMixerLibrary::loadError().c_str());
+        return;
+    }
+    const SdlMixerLibrary& sdl = *sdl_;
     // The application handles SIGINT and SIGTERM itself (a logout must save
     // the user's files); SDL would otherwise swallow them.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Names the program in the desktop's volume mixer.
-    SDL_SetHint(SDL_HINT_APP_NAME, "Tarvelo");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Sound effects and music");
+    sdl.setHint(SDL_HINT_APP_NAME, "Tarvelo");
+    sdl.setHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Sound effects and music");
     const int allowed = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
     auto attempt = [&](bool dummy) {
         if (dummy)
-            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-        if (ok && Mix_OpenAudioDevice(wantedRate, AUDIO_S16SYS, 2, bufferFrames, nullptr, allowed) != 0) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sdl.setHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        bool ok = sdl.initSubSystem(SDL_INIT_AUDIO) == 0;
+        if (ok && sdl.openAudioDevice(wantedRate, AUDIO_S16SYS, 2, bufferFrames, nullptr, allowed) != 0) {
+            sdl.quitSubSystem(SDL_INIT_AUDIO);
             ok = false;
         }
         if (dummy)
-            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            sdl.resetHint(SDL_HINT_AUDIODRIVER);
         return ok;
     };
     // No sound card, or a broken one, must not take the program's sounds away:
@@ -119,19 +133,20 @@ void SdlAudioBackend::open(bool silentDevice) {
     if (!opened_)
         return;
 
-    const char* driver = SDL_GetCurrentAudioDriver();
+    const char* driver = sdl.currentAudioDriver();
     silentOutput_ = driver && std::strcmp(driver, "dummy") == 0;
     Uint16 format = 0;
-    Mix_QuerySpec(&rate_, &format, &outChannels_);
+    sdl.querySpec(&rate_, &format, &outChannels_);
+    format_ = format;
     outputChannels = outChannels_;
-    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC | MIX_INIT_OPUS);
-    Mix_AllocateChannels(firstChannels);
+    sdl.init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC | MIX_INIT_OPUS);
+    sdl.allocateChannels(firstChannels);
     {
         std::lock_guard channels(mutex_);
         channels_.assign(firstChannels, {});
     }
     current = this;
-    Mix_ChannelFinished(&SdlAudioBackend::channelFinished);
+    sdl.channelFinished(&SdlAudioBackend::channelFinished);
 }
 
 bool SdlAudioBackend::isOpen() const {
@@ -147,16 +162,44 @@ bool SdlAudioBackend::isSilentOutput() const {
 std::shared_ptr<const DecodedSound> SdlAudioBackend::decode(const std::vector<unsigned char>& bytes) {
     if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX) || !isOpen())
         return nullptr;
+    if (auto sound = copyPcm(bytes))
+        return sound;
+
+    // Everything else goes through the mixer's own decoders, which are not
+    // known to be safe on several threads at once.
+    const SdlMixerLibrary& sdl = *sdl_;
     std::lock_guard lock(decodeMutex_);
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_RWops* rw = sdl.rwFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw)
         return nullptr;
-    Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+    Mix_Chunk* chunk = sdl.loadWavRw(rw, 1);
     if (!chunk)
         return nullptr;
     const double frameBytes = static_cast<double>(sizeof(Sint16)) * std::max(1, outChannels_);
-    const double seconds = chunk->alen / frameBytes / std::max(1, rate_);
-    return std::make_shared<SdlSound>(chunk, seconds);
+    return std::make_shared<SdlSound>(sdl, chunk, chunk->alen / frameBytes / std::max(1, rate_));
+}
+
+// A plain 16-bit WAV at the output's rate is copied straight into the mixer's
+// format; null for anything that needs the mixer's converter. Any thread.
+std::shared_ptr<const DecodedSound> SdlAudioBackend::copyPcm(const std::vector<unsigned char>& bytes) {
+    if (format_ != AUDIO_S16SYS)
+        return nullptr;
+    const auto wav = PcmWav::parse(bytes.data(), bytes.size());
+    if (!wav || wav->rate != rate_ || !wav->convertsTo(outChannels_))
+        return nullptr;
+    const std::size_t length = wav->frames * static_cast<std::size_t>(outChannels_) * sizeof(Sint16);
+    if (length > UINT32_MAX)
+        return nullptr;
+    auto memory = samples_.allocate(length);
+    if (!memory.data)
+        return nullptr;
+    wav->convert(bytes.data(), outChannels_, static_cast<std::int16_t*>(memory.data));
+    // A chunk made this way leaves its samples to us.
+    Mix_Chunk* chunk = sdl_->quickLoadRaw(static_cast<Uint8*>(memory.data), static_cast<Uint32>(length));
+    if (!chunk)
+        return nullptr;
+    const double seconds = static_cast<double>(wav->frames) / rate_;
+    return std::make_shared<SdlSound>(*sdl_, chunk, seconds, std::move(memory.holder));
 }
 
 int SdlAudioBackend::claimChannel(Voice voice, const std::shared_ptr<const DecodedSound>& sound) {
@@ -177,7 +220,7 @@ int SdlAudioBackend::claimChannel(Voice voice, const std::shared_ptr<const Decod
         // Growing takes the mixer's lock, which its thread holds while it reports
         // a finished channel to us: never grow while holding our own lock.
         const auto grown = std::min<std::size_t>(size * 2, maxChannels);
-        Mix_AllocateChannels(static_cast<int>(grown));
+        sdl_->allocateChannels(static_cast<int>(grown));
         std::lock_guard lock(mutex_);
         if (channels_.size() < grown)
             channels_.resize(grown);
@@ -202,12 +245,13 @@ Voice SdlAudioBackend::play(const std::shared_ptr<const DecodedSound>& sound, fl
         ramp.current = ramp.target = std::clamp(volume, 0.0f, 1.0f);
         ramp.step = 0;
     }
-    Mix_Volume(ch, MIX_MAX_VOLUME);
+    const SdlMixerLibrary& sdl = *sdl_;
+    sdl.volume(ch, MIX_MAX_VOLUME);
     const bool started =
-        Mix_RegisterEffect(ch, applyRamp, nullptr, &ramps_[static_cast<std::size_t>(ch)]) != 0 &&
-        Mix_PlayChannel(ch, s->chunk, loop ? -1 : 0) == ch;
+        sdl.registerEffect(ch, applyRamp, nullptr, &ramps_[static_cast<std::size_t>(ch)]) != 0 &&
+        sdl.playChannelTimed(ch, s->chunk, loop ? -1 : 0, -1) == ch;
     if (!started) {
-        Mix_UnregisterAllEffects(ch);
+        sdl.unregisterAllEffects(ch);
         std::lock_guard lock(mutex_);
         channels_[static_cast<std::size_t>(ch)] = {};
         return 0;
@@ -255,7 +299,7 @@ void SdlAudioBackend::stop(Voice voice) {
         ramp.target = 0;
         ramp.step = static_cast<float>(ramp.current / (stopRamp * rate_));
     }
-    Mix_ExpireChannel(ch, stopAfterMs);
+    sdl_->expireChannel(ch, stopAfterMs);
 }
 
 bool SdlAudioBackend::isPlaying(Voice voice) const {

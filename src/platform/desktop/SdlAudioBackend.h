@@ -1,12 +1,16 @@
 #pragma once
 
 #include "platform/AudioBackend.h"
+#include "platform/desktop/SampleMemory.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
 namespace platform::desktop {
+
+struct SdlMixerLibrary;
 
 // The sound output on SDL2_mixer. Every sound, music beds included, is a chunk
 // decoded into memory and played on a channel of its own: that way a bed that
@@ -57,10 +61,12 @@ private:
     void finished(int channel);
     int findChannel(Voice voice) const;
     int claimChannel(Voice voice, const std::shared_ptr<const DecodedSound>& sound);
+    std::shared_ptr<const DecodedSound> copyPcm(const std::vector<unsigned char>& bytes);
 
     mutable std::mutex mutex_; // channels_, finished_, next_
     mutable std::mutex openMutex_;
     std::mutex decodeMutex_;
+    SampleMemory samples_;
     std::vector<Channel> channels_;
     std::array<Ramp, maxChannels> ramps_;
     std::function<void(Voice)> finished_;
@@ -68,8 +74,11 @@ private:
     bool opened_ = false;
     bool silentOutput_ = false;
     bool tried_ = false;
+    // Set once by open(), before opened_; every other use follows an open output.
+    const SdlMixerLibrary* sdl_ = nullptr;
     int rate_ = 44100;
     int outChannels_ = 2;
+    std::uint16_t format_ = 0;
 };
 
 // The sound output the running program uses.
