@@ -1,10 +1,12 @@
 // The built-in word data suite: the data is complete, of the sizes the program
 // expects, its licence notices ship, and every file matches its manifest checksum.
+#include "app/Shell.h"
 #include "data/Paths.h"
 #include "data/SafeJSON.h"
 #include "data/WordData.h"
 #include "selftest/CoreTests.h"
 #include "selftest/SelfTester.h"
+#include "ui/ReadingScreen.h"
 
 #include <chrono>
 #include <cstdint>
@@ -144,6 +146,12 @@ void data(SelfTester& t) {
     t.check("Wiktionary CC BY-SA notice ships",
             wiktionary.find("Creative Commons Attribution-ShareAlike") != std::string::npos &&
                 wiktionary.find("4.0") != std::string::npos);
+    bool credited = false;
+    if (const auto about = Shell::aboutScreen())
+        for (const auto& line : about->lines)
+            credited = credited || (line.find("Wiktionary") != std::string::npos &&
+                                    line.find("Attribution-ShareAlike") != std::string::npos);
+    t.check("About credits Wiktionary", credited);
 
     if (sodium_init() >= 0)
         if (const nlohmann::json* sums = SafeJSON::member(d.manifest, "sha256"); sums && sums->is_object())

@@ -4,8 +4,8 @@
 #include "selftest/SelfTester.h"
 #include "ui/Theme.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -13,10 +13,11 @@ namespace CoreTests {
 
 namespace {
 
+// Always with a full stop, whatever the user's locale.
 std::string twoDecimals(double value) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    return end.ec == std::errc() ? std::string(text, end.ptr) : std::string("?");
 }
 
 // The smallest contrast of the foreground roles against the background; not a
