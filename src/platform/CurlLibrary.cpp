@@ -1,6 +1,6 @@
 #include "platform/CurlLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/SharedLibrary.h"
 
 namespace {
 
@@ -13,35 +13,22 @@ struct Loaded {
     std::string error;
 };
 
-template <class Fn>
-void bind(void* handle, const char* name, Fn& fn, std::string& error) {
-    fn = reinterpret_cast<Fn>(dlsym(handle, name));
-    if (!fn && error.empty())
-        error = std::string(curlLibrary) + " has no " + name;
-}
-
 Loaded load() {
     Loaded out;
-    // Kept loaded for the rest of the process, as curl's global state expects.
-    void* handle = dlopen(curlLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        out.error = why ? why : std::string(curlLibrary) + " could not be loaded";
-        return out;
-    }
+    platform::SharedLibrary lib(curlLibrary);
     auto& l = out.library;
-    std::string& e = out.error;
-    bind(handle, "curl_global_init", l.globalInit, e);
-    bind(handle, "curl_easy_init", l.easyInit, e);
-    bind(handle, "curl_easy_cleanup", l.easyCleanup, e);
-    bind(handle, "curl_easy_setopt", l.easySetopt, e);
-    bind(handle, "curl_easy_perform", l.easyPerform, e);
-    bind(handle, "curl_easy_getinfo", l.easyGetinfo, e);
-    bind(handle, "curl_slist_append", l.slistAppend, e);
-    bind(handle, "curl_slist_free_all", l.slistFreeAll, e);
-    if (e.empty() && l.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-        e = "libcurl could not be initialised";
-    out.ok = e.empty();
+    lib.bind("curl_global_init", l.globalInit);
+    lib.bind("curl_easy_init", l.easyInit);
+    lib.bind("curl_easy_cleanup", l.easyCleanup);
+    lib.bind("curl_easy_setopt", l.easySetopt);
+    lib.bind("curl_easy_perform", l.easyPerform);
+    lib.bind("curl_easy_getinfo", l.easyGetinfo);
+    lib.bind("curl_slist_append", l.slistAppend);
+    lib.bind("curl_slist_free_all", l.slistFreeAll);
+    if (lib.ok() && l.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        lib.fail("libcurl could not be initialised");
+    out.ok = lib.ok();
+    out.error = lib.error();
     return out;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/desktop/SdlMixerLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/SharedLibrary.h"
 
 namespace platform::desktop {
 
@@ -15,50 +15,37 @@ struct Loaded {
     std::string error;
 };
 
-template <class Fn>
-void bind(void* handle, const char* name, Fn& fn, std::string& error) {
-    fn = reinterpret_cast<Fn>(dlsym(handle, name));
-    if (!fn && error.empty())
-        error = std::string(mixerLibrary) + " has no " + name;
-}
-
 Loaded load() {
     Loaded out;
-    // Now, not lazily: every symbol is bound here, on the thread that loads
-    // it, rather than on the main thread at the first sound. The library stays
-    // loaded for the rest of the process: the mixer's thread may run until exit.
-    void* handle = dlopen(mixerLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        out.error = why ? why : std::string(mixerLibrary) + " could not be loaded";
-        return out;
-    }
+    // Loaded on the sound thread, so that binding every symbol does not hold
+    // up the main thread at the first sound.
+    platform::SharedLibrary lib(mixerLibrary);
     auto& l = out.library;
-    std::string& e = out.error;
-    bind(handle, "SDL_SetHint", l.setHint, e);
-    bind(handle, "SDL_SetHintWithPriority", l.setHintWithPriority, e);
-    bind(handle, "SDL_ResetHint", l.resetHint, e);
-    bind(handle, "SDL_InitSubSystem", l.initSubSystem, e);
-    bind(handle, "SDL_QuitSubSystem", l.quitSubSystem, e);
-    bind(handle, "SDL_GetCurrentAudioDriver", l.currentAudioDriver, e);
-    bind(handle, "SDL_RWFromConstMem", l.rwFromConstMem, e);
-    bind(handle, "Mix_OpenAudioDevice", l.openAudioDevice, e);
-    bind(handle, "Mix_QuerySpec", l.querySpec, e);
-    bind(handle, "Mix_Init", l.init, e);
-    bind(handle, "Mix_Quit", l.quit, e);
-    bind(handle, "Mix_CloseAudio", l.closeAudio, e);
-    bind(handle, "Mix_AllocateChannels", l.allocateChannels, e);
-    bind(handle, "Mix_ChannelFinished", l.channelFinished, e);
-    bind(handle, "Mix_LoadWAV_RW", l.loadWavRw, e);
-    bind(handle, "Mix_QuickLoad_RAW", l.quickLoadRaw, e);
-    bind(handle, "Mix_FreeChunk", l.freeChunk, e);
-    bind(handle, "Mix_PlayChannelTimed", l.playChannelTimed, e);
-    bind(handle, "Mix_HaltChannel", l.haltChannel, e);
-    bind(handle, "Mix_ExpireChannel", l.expireChannel, e);
-    bind(handle, "Mix_Volume", l.volume, e);
-    bind(handle, "Mix_RegisterEffect", l.registerEffect, e);
-    bind(handle, "Mix_UnregisterAllEffects", l.unregisterAllEffects, e);
-    out.ok = e.empty();
+    lib.bind("SDL_SetHint", l.setHint);
+    lib.bind("SDL_SetHintWithPriority", l.setHintWithPriority);
+    lib.bind("SDL_ResetHint", l.resetHint);
+    lib.bind("SDL_InitSubSystem", l.initSubSystem);
+    lib.bind("SDL_QuitSubSystem", l.quitSubSystem);
+    lib.bind("SDL_GetCurrentAudioDriver", l.currentAudioDriver);
+    lib.bind("SDL_RWFromConstMem", l.rwFromConstMem);
+    lib.bind("Mix_OpenAudioDevice", l.openAudioDevice);
+    lib.bind("Mix_QuerySpec", l.querySpec);
+    lib.bind("Mix_Init", l.init);
+    lib.bind("Mix_Quit", l.quit);
+    lib.bind("Mix_CloseAudio", l.closeAudio);
+    lib.bind("Mix_AllocateChannels", l.allocateChannels);
+    lib.bind("Mix_ChannelFinished", l.channelFinished);
+    lib.bind("Mix_LoadWAV_RW", l.loadWavRw);
+    lib.bind("Mix_QuickLoad_RAW", l.quickLoadRaw);
+    lib.bind("Mix_FreeChunk", l.freeChunk);
+    lib.bind("Mix_PlayChannelTimed", l.playChannelTimed);
+    lib.bind("Mix_HaltChannel", l.haltChannel);
+    lib.bind("Mix_ExpireChannel", l.expireChannel);
+    lib.bind("Mix_Volume", l.volume);
+    lib.bind("Mix_RegisterEffect", l.registerEffect);
+    lib.bind("Mix_UnregisterAllEffects", l.unregisterAllEffects);
+    out.ok = lib.ok();
+    out.error = lib.error();
     return out;
 }
 
