@@ -142,6 +142,34 @@ TEST(LoadContract, OutcomesByContent) {
     }
 }
 
+TEST(LoadContract, StoresTakeOnlyAnObject) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::optional<std::string> notAnObject;
+        bool used;
+        std::optional<std::string> error;
+    };
+    const std::string wrong = "Not an object.";
+    const std::vector<Case> cases = {
+        {"an object", "{\"a\": 1}", wrong, true, std::nullopt},
+        {"a list, said", "[1]", wrong, false, wrong},
+        {"a list, quietly", "[1]", std::nullopt, false, std::nullopt},
+        {"damage wins over shape", "{oops", wrong, false,
+         "x.json was damaged and could not be read. A copy was saved as x.json.corrupt-1."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchDir dir;
+        const std::string path = dir.file("x.json");
+        ScratchDir::write(path, c.bytes);
+        const LoadResult r = SafeJSON::loadObject(path, c.notAnObject);
+        EXPECT_EQ(r.value.has_value(), c.used);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_TRUE(r.canSave);
+    }
+}
+
 TEST(LoadContract, MissingFileMeansDefaults) {
     ScratchDir dir;
     const LoadResult r = SafeJSON::load(dir.file("nothing/here.json"));

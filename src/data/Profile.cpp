@@ -27,10 +27,10 @@ std::string Profile::titleCase(std::string_view text) {
 }
 
 void Profile::load() {
-    LoadResult result = SafeJSON::load(path());
+    LoadResult result = SafeJSON::loadObject(path());
     loadError = result.error;
     canSave = result.canSave;
-    if (!result.value || !result.value->is_object())
+    if (!result.value)
         return;
     const nlohmann::json& d = *result.value;
     unknown = SafeJSON::unknownEntries(d, {"name", "created_date", "total_play_time"});

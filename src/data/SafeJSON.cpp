@@ -213,6 +213,16 @@ LoadResult load(const std::string& path) {
     return {std::nullopt, name + " was damaged and could not be read.", true};
 }
 
+LoadResult loadObject(const std::string& path, std::optional<std::string> notAnObject) {
+    LoadResult result = load(path);
+    if (result.value && !result.value->is_object()) {
+        result.value.reset();
+        if (notAnObject)
+            result.error = std::move(notAnObject);
+    }
+    return result;
+}
+
 std::optional<std::string> moveAside(const std::string& path) {
     for (int n = 1; n <= 99; ++n) {
         const std::string candidate = path + ".corrupt-" + std::to_string(n);

@@ -21,6 +21,10 @@ inline constexpr double largest = 9e15;
 
 LoadResult load(const std::string& path);
 
+// load() for a file that should hold one object: any other value is not used,
+// with notAnObject (when given) as the error.
+LoadResult loadObject(const std::string& path, std::optional<std::string> notAnObject = std::nullopt);
+
 // Renames the file to the first free "<path>.corrupt-N" (N from 1 to 99).
 std::optional<std::string> moveAside(const std::string& path);
 

@@ -118,16 +118,13 @@ bool Scores::save() {
 }
 
 void Scores::load() {
-    LoadResult result = SafeJSON::load(path());
+    LoadResult result =
+        SafeJSON::loadObject(path(), "Saved scores were in an unexpected format and were not used.");
     loadError = result.error;
     canSave = result.canSave;
     if (!result.value)
         return;
     const nlohmann::json& d = *result.value;
-    if (!d.is_object()) {
-        loadError = "Saved scores were in an unexpected format and were not used.";
-        return;
-    }
     unknown = SafeJSON::unknownEntries(d, {"version", "high_scores", "stats"});
 
     if (const auto* tables = SafeJSON::member(d, "high_scores"); tables && tables->is_object()) {

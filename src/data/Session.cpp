@@ -52,16 +52,13 @@ std::string Session::path() {
 }
 
 void Session::load() {
-    LoadResult result = SafeJSON::load(path());
+    LoadResult result =
+        SafeJSON::loadObject(path(), "Saved progress was in an unexpected format and was not used.");
     loadError = result.error;
     canSave = result.canSave;
     if (!result.value)
         return;
     const nlohmann::json& d = *result.value;
-    if (!d.is_object()) {
-        loadError = "Saved progress was in an unexpected format and was not used.";
-        return;
-    }
     unknown = SafeJSON::unknownEntries(d, {known.begin(), known.end()});
     auto integer = [&](std::string_view key) {
         return SafeJSON::asInt(SafeJSON::member(d, key)).value_or(0);

@@ -68,10 +68,10 @@ std::string Settings::path() {
 }
 
 void Settings::load() {
-    LoadResult result = SafeJSON::load(path());
+    LoadResult result = SafeJSON::loadObject(path());
     loadError = result.error;
     canSave = result.canSave;
-    if (result.value && result.value->is_object())
+    if (result.value)
         apply(*result.value);
 }
 
