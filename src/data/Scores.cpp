@@ -1,24 +1,16 @@
 #include "data/Scores.h"
 
 #include "data/Dates.h"
+#include "data/Numbers.h"
 #include "data/Paths.h"
 #include "data/SafeJSON.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
 // Points and streaks come from the game engines; a runaway value saturates
 // instead of overflowing.
-std::int64_t add(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum))
-        return b > 0 ? INT64_MAX : INT64_MIN;
-    return sum;
-}
-
-} // namespace
+using Numbers::saturatingAdd;
 
 std::map<std::string, std::vector<Scores::Entry>> Scores::emptyTables() {
     std::map<std::string, std::vector<Entry>> tables;
@@ -37,32 +29,32 @@ void Scores::resetCurrent() {
 }
 
 std::int64_t Scores::addPoints(std::int64_t points) {
-    currentScore = add(currentScore, points);
+    currentScore = saturatingAdd(currentScore, points);
     return currentScore;
 }
 
 Scores::Award Scores::correctAnswer(std::int64_t basePoints) {
     const std::int64_t before = currentStreak;
-    currentStreak = add(currentStreak, 1);
-    totalCorrect = add(totalCorrect, 1);
+    currentStreak = saturatingAdd(currentStreak, 1);
+    totalCorrect = saturatingAdd(totalCorrect, 1);
     // From times 1.0 on the first answer of a streak to times 2.0 from the eleventh on.
     const double multiplier = static_cast<double>(std::min<std::int64_t>(before, 10)) * 0.1 + 1.0;
     const double product = multiplier * static_cast<double>(basePoints);
     const auto points = std::isfinite(product) && std::fabs(product) < 9.2e18
                             ? static_cast<std::int64_t>(product)
                             : (product > 0 ? INT64_MAX : INT64_MIN);
-    currentScore = add(currentScore, points);
+    currentScore = saturatingAdd(currentScore, points);
     bestStreak = std::max(bestStreak, currentStreak);
     return {points, currentStreak};
 }
 
 void Scores::wrongAnswer() {
     currentStreak = 0;
-    totalWrong = add(totalWrong, 1);
+    totalWrong = saturatingAdd(totalWrong, 1);
 }
 
 Scores::GameEnd Scores::endGame(std::string_view key) {
-    gamesPlayed = add(gamesPlayed, 1);
+    gamesPlayed = saturatingAdd(gamesPlayed, 1);
     const bool record = isNewRecord(key, currentScore);
     const auto rank = checkHighScore(key, currentScore);
     save();

@@ -2,6 +2,7 @@
 
 #include "data/C.h"
 #include "data/Dates.h"
+#include "data/Numbers.h"
 #include "data/Paths.h"
 #include "data/SafeJSON.h"
 #include "data/Unicode.h"
@@ -16,16 +17,13 @@
 
 namespace {
 
+using Numbers::decimal;
+using Numbers::saturatingAdd;
+
 std::vector<std::string> lowered(std::vector<std::string> words) {
     for (auto& w : words)
         w = Unicode::lower(w);
     return words;
-}
-
-std::string decimal(std::int64_t value) {
-    char buffer[24];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
 }
 
 // Fixed-point text that does not follow the process locale.
@@ -33,13 +31,6 @@ std::string fixed(double value, int digits) {
     char buffer[400];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
-}
-
-std::int64_t add(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum))
-        return b > 0 ? INT64_MAX : INT64_MIN;
-    return sum;
 }
 
 } // namespace
@@ -106,7 +97,7 @@ std::int64_t Session::sessionSeconds() const {
 void Session::endSession() {
     const double now = platform::uptime();
     const double elapsed = now - sessionStart;
-    totalSessionTime = add(totalSessionTime, elapsed > 0 ? static_cast<std::int64_t>(elapsed) : 0);
+    totalSessionTime = saturatingAdd(totalSessionTime, elapsed > 0 ? static_cast<std::int64_t>(elapsed) : 0);
     sessionStart = now;
     save();
 }
@@ -116,10 +107,10 @@ void Session::addWord(std::string_view word, bool correct) {
     if (w.empty())
         return;
     wordsEncountered.push_back(w);
-    totalWords = add(totalWords, 1);
+    totalWords = saturatingAdd(totalWords, 1);
     if (correct) {
         wordsCorrect.push_back(w);
-        totalCorrect = add(totalCorrect, 1);
+        totalCorrect = saturatingAdd(totalCorrect, 1);
     } else if (std::find(wordsMissed.begin(), wordsMissed.end(), w) == wordsMissed.end()) {
         wordsMissed.push_back(w);
     }
@@ -198,14 +189,14 @@ void Session::updateChain(std::int64_t chain) {
 }
 
 void Session::incrementLessons() {
-    lessonsCompleted = add(lessonsCompleted, 1);
+    lessonsCompleted = saturatingAdd(lessonsCompleted, 1);
     save();
 }
 
 void Session::incrementLookups(std::int64_t count) {
     if (count <= 0)
         return;
-    dictionaryLookups = add(dictionaryLookups, count);
+    dictionaryLookups = saturatingAdd(dictionaryLookups, count);
     save();
 }
 
@@ -269,7 +260,7 @@ std::string Session::statsText(std::int64_t lessonsDone, std::int64_t achievemen
     line("");
     line("TIME PLAYED");
     line(std::string(11, '-'));
-    line("Total Time: " + Durations::format(add(totalSessionTime, sessionSeconds())));
+    line("Total Time: " + Durations::format(saturatingAdd(totalSessionTime, sessionSeconds())));
     line("");
     line("ACHIEVEMENTS");
     line(std::string(12, '-'));

@@ -1,12 +1,12 @@
 #include "data/Settings.h"
 
 #include "data/C.h"
+#include "data/Numbers.h"
 #include "data/Paths.h"
 #include "data/SafeJSON.h"
 #include "platform/Notifications.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 namespace {
@@ -38,27 +38,6 @@ void readVolume(const nlohmann::json& d, std::string_view key, std::int64_t& fie
 void readStep(const nlohmann::json& d, std::string_view key, std::int64_t& field) {
     if (auto v = SafeJSON::asInt(SafeJSON::member(d, key)); v && *v >= 1 && *v <= 10)
         field = *v;
-}
-
-// A lesson id: an optional sign, then digits only.
-std::optional<std::int64_t> lessonID(std::string_view key) {
-    std::string_view digits = key;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
-        digits.remove_prefix(1);
-    if (digits.empty() ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    std::int64_t value = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (ec != std::errc() || end != digits.data() + digits.size())
-        return std::nullopt;
-    return key.front() == '-' ? -value : value;
-}
-
-std::string decimal(std::int64_t value) {
-    char buffer[24];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
 }
 
 } // namespace
@@ -119,7 +98,7 @@ void Settings::apply(const nlohmann::json& d) {
     if (const auto* progress = SafeJSON::member(d, "typing_progress"); progress && progress->is_object()) {
         std::map<std::int64_t, LessonProgress> lessons;
         for (auto it = progress->begin(); it != progress->end(); ++it) {
-            const auto id = lessonID(it.key());
+            const auto id = Numbers::parseDecimal(it.key());
             if (!id || !it.value().is_object())
                 continue;
             const auto& entry = it.value();
@@ -155,7 +134,8 @@ nlohmann::json Settings::dictionary() const {
     d["voice_id"] = voiceID;
     nlohmann::json lessons = nlohmann::json::object();
     for (const auto& [id, p] : typingProgress)
-        lessons[decimal(id)] = {{"completed", p.completed}, {"wpm", p.wpm}, {"accuracy", p.accuracy}};
+        lessons[Numbers::decimal(id)] = {
+            {"completed", p.completed}, {"wpm", p.wpm}, {"accuracy", p.accuracy}};
     d["typing_progress"] = std::move(lessons);
     return d;
 }

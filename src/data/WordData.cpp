@@ -1,12 +1,12 @@
 #include "data/WordData.h"
 
+#include "data/Numbers.h"
 #include "data/Paths.h"
 #include "data/SafeJSON.h"
 #include "data/Unicode.h"
 #include "platform/Dispatch.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -59,22 +59,6 @@ std::map<std::string, std::string> objectOfStrings(const Json* v) {
 template <class Set>
 Set setOf(const std::vector<std::string>& list) {
     return Set(list.begin(), list.end());
-}
-
-// "12", "+7" and "-1" are lesson ids; " 12", "12a" and "" are not.
-std::optional<std::int64_t> decimalKey(std::string_view key) {
-    std::string_view digits = key;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
-        digits.remove_prefix(1);
-    if (digits.empty() ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    std::int64_t value = 0;
-    const char* first = key.data() + (key.front() == '+' ? 1 : 0);
-    if (auto [p, ec] = std::from_chars(first, key.data() + key.size(), value);
-        ec != std::errc() || p != key.data() + key.size())
-        return std::nullopt;
-    return value;
 }
 
 // ---- text ------------------------------------------------------------------------------------
@@ -358,7 +342,7 @@ void WordData::loadSmall() {
                               stringOrEmpty(set, "fingers")};
 
         for (const auto& [key, name] : objectOfStrings(member(*v, "tip_category")))
-            if (const auto id = decimalKey(key))
+            if (const auto id = Numbers::parseDecimal(key))
                 tipCategory[*id] = name;
 
         lessonVocabulary = setOf<std::set<std::string>>(stringList(member(*v, "lesson_vocabulary")));

@@ -1,17 +1,14 @@
 #include "speech/Durations.h"
 
-#include <charconv>
+#include "data/Numbers.h"
+
 #include <vector>
 
 namespace Durations {
 
 namespace {
 
-std::string decimal(std::int64_t value) {
-    char buffer[24];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, end);
-}
+using Numbers::decimal;
 
 std::string unit(std::int64_t count, std::string_view noun) {
     std::string out = decimal(count) + " " + std::string(noun);
