@@ -101,6 +101,18 @@ TEST(StrictReaders, BooleansStringsAndLists) {
     EXPECT_TRUE(SafeJSON::stringList(nullptr).empty());
 }
 
+TEST(StrictReaders, ArraysOfObjectsAreWholeOrNothing) {
+    const json whole = json::parse(R"([{"a": 1}, {}])");
+    EXPECT_EQ(SafeJSON::arrayOfObjects(&whole), &whole);
+    const json empty = json::array();
+    EXPECT_EQ(SafeJSON::arrayOfObjects(&empty), &empty);
+    for (const char* text : {R"([{"a": 1}, 2])", R"([[]])", R"({"a": {}})", "null"}) {
+        const json v = json::parse(text);
+        EXPECT_EQ(SafeJSON::arrayOfObjects(&v), nullptr) << text;
+    }
+    EXPECT_EQ(SafeJSON::arrayOfObjects(nullptr), nullptr);
+}
+
 TEST(LoadContract, OutcomesByContent) {
     struct Case {
         const char* label;

@@ -353,6 +353,15 @@ std::vector<std::string> stringList(const nlohmann::json* value) {
     return out;
 }
 
+const nlohmann::json* arrayOfObjects(const nlohmann::json* value) {
+    if (!value || !value->is_array())
+        return nullptr;
+    for (const auto& element : *value)
+        if (!element.is_object())
+            return nullptr;
+    return value;
+}
+
 const nlohmann::json* member(const nlohmann::json& object, std::string_view key) {
     if (!object.is_object())
         return nullptr;

@@ -44,6 +44,9 @@ std::optional<double> asDouble(const nlohmann::json* value);
 std::optional<bool> asBool(const nlohmann::json* value);
 std::optional<std::string> asString(const nlohmann::json* value);
 std::vector<std::string> stringList(const nlohmann::json* value);
+// An array whose every element is an object; one stray element voids it all,
+// so a half-broken list never looks complete.
+const nlohmann::json* arrayOfObjects(const nlohmann::json* value);
 
 inline std::optional<std::int64_t> asInt(const nlohmann::json& value) {
     return asInt(&value);

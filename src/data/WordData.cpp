@@ -23,22 +23,12 @@ namespace {
 
 // ---- shapes of the data files ---------------------------------------------------------------
 
+using SafeJSON::arrayOfObjects;
 using SafeJSON::member;
 using SafeJSON::stringList;
 
 std::string stringOrEmpty(const Json& object, std::string_view key) {
     return SafeJSON::asString(member(object, key)).value_or("");
-}
-
-// An array whose every element is an object; one stray element voids the whole member,
-// so a half-broken list never looks complete.
-const Json* arrayOfObjects(const Json* v) {
-    if (!v || !v->is_array())
-        return nullptr;
-    for (const auto& e : *v)
-        if (!e.is_object())
-            return nullptr;
-    return v;
 }
 
 bool isObjectOfStrings(const Json& v) {

@@ -200,15 +200,8 @@ std::string stringAt(const json& object, const char* key) {
     return v && v->is_string() ? v->get<std::string>() : std::string();
 }
 
-// An array whose elements are all objects, else nothing.
 const json* objectArray(const json& object, const char* key) {
-    const json* v = SafeJSON::member(object, key);
-    if (!v || !v->is_array())
-        return nullptr;
-    for (const auto& e : *v)
-        if (!e.is_object())
-            return nullptr;
-    return v;
+    return SafeJSON::arrayOfObjects(SafeJSON::member(object, key));
 }
 
 } // namespace
