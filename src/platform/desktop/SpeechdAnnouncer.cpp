@@ -1,23 +1,12 @@
 #include "platform/desktop/SpeechdAnnouncer.h"
 
-#include "platform/Dispatch.h"
 #include "platform/desktop/SpeechdClient.h"
 
 SpeechdAnnouncer::SpeechdAnnouncer()
     : state_(std::make_shared<State>())
     , client_(std::make_unique<SpeechdClient>("announcements", false)) {
     state_->owner = this;
-    std::weak_ptr<State> weak = state_;
-    client_->onUnavailable = [weak] {
-        Dispatch::toMain([weak] {
-            auto state = weak.lock();
-            if (!state || state->toldUnavailable)
-                return;
-            state->toldUnavailable = true;
-            if (state->owner->onUnavailable)
-                state->owner->onUnavailable();
-        });
-    };
+    reportUnavailableOnce(*client_, std::weak_ptr<State>(state_));
 }
 
 SpeechdAnnouncer::~SpeechdAnnouncer() {

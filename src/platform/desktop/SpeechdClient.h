@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Dispatch.h"
 #include "platform/SpeechEngine.h"
 
 #include <condition_variable>
@@ -7,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -104,3 +106,20 @@ private:
     int clientId_ = -1;
     bool connected_ = false;
 };
+
+// Hands a client's failure to connect to its owner on the main thread, once:
+// the user hears it the first time, not at every retry. State holds the owner
+// (null once it is gone) and the toldUnavailable flag.
+template <class State>
+void reportUnavailableOnce(SpeechdClient& client, std::weak_ptr<State> weak) {
+    client.onUnavailable = [weak] {
+        Dispatch::toMain([weak] {
+            auto state = weak.lock();
+            if (!state || state->toldUnavailable)
+                return;
+            state->toldUnavailable = true;
+            if (state->owner->onUnavailable)
+                state->owner->onUnavailable();
+        });
+    };
+}

@@ -26,16 +26,7 @@ SpeechdVoice::SpeechdVoice()
                 --state->outstanding;
         });
     };
-    client_->onUnavailable = [weak] {
-        Dispatch::toMain([weak] {
-            auto state = weak.lock();
-            if (!state || state->toldUnavailable)
-                return;
-            state->toldUnavailable = true;
-            if (state->owner->onUnavailable)
-                state->owner->onUnavailable();
-        });
-    };
+    reportUnavailableOnce(*client_, weak);
 }
 
 SpeechdVoice::~SpeechdVoice() {
