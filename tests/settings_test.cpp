@@ -260,3 +260,26 @@ TEST(SettingsNames, RateAndPitchNamesFollowTheValue) {
     s.speechRate = 3;
     EXPECT_EQ(s.rateName(), "Slower");
 }
+
+TEST(SettingsNames, ChoosersStartAtTheCurrentValueOrTheDefault) {
+    struct Case {
+        const char* fontSize;
+        const char* scheme;
+        const char* difficulty;
+        std::int64_t fontAt, schemeAt, difficultyAt;
+    };
+    const Case cases[] = {
+        {"small", "default", "easy", 0, 0, 0},
+        {"extra-large", "system", "hard", 3, 4, 2},
+        {"huge", "sepia", "", 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Settings s;
+        s.fontSize = c.fontSize;
+        s.colorScheme = c.scheme;
+        s.difficulty = c.difficulty;
+        EXPECT_EQ(s.fontSizeIndex(), c.fontAt) << c.fontSize;
+        EXPECT_EQ(s.schemeIndex(), c.schemeAt) << c.scheme;
+        EXPECT_EQ(s.difficultyIndex(), c.difficultyAt) << c.difficulty;
+    }
+}

@@ -45,14 +45,6 @@ QString q(std::string_view text) {
 const char* const difficultyItems[] = {"Easy - More time, more hints", "Medium - Balanced",
                                        "Hard - Less time, fewer hints"};
 
-template <class Table>
-int indexOf(const Table& table, std::string_view key, int fallback) {
-    for (std::size_t i = 0; i < std::size(table); ++i)
-        if (std::string_view(table[i]) == key)
-            return static_cast<int>(i);
-    return fallback;
-}
-
 QSlider* slider(int minimum, int maximum, int step) {
     auto* s = new QSlider(Qt::Horizontal);
     s->setRange(minimum, maximum);
@@ -319,9 +311,9 @@ void PreferencesWindow::refresh() {
     musicVol->setAccessibleDescription(QString::number(s.musicVolume) + QStringLiteral(" percent"));
     effectsVol->setValue(static_cast<int>(s.soundVolume));
     effectsVol->setAccessibleDescription(QString::number(s.soundVolume) + QStringLiteral(" percent"));
-    difficulty->setCurrentIndex(indexOf(Settings::difficulties, s.difficulty, 1));
-    fontSize->setCurrentIndex(indexOf(Settings::fontSizes, s.fontSize, 1));
-    scheme->setCurrentIndex(indexOf(Settings::schemes, s.colorScheme, 0));
+    difficulty->setCurrentIndex(static_cast<int>(s.difficultyIndex()));
+    fontSize->setCurrentIndex(static_cast<int>(s.fontSizeIndex()));
+    scheme->setCurrentIndex(static_cast<int>(s.schemeIndex()));
     animations->setChecked(s.animations);
     refreshing = false;
 }

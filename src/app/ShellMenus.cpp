@@ -38,14 +38,6 @@ std::string onOff(bool on) {
     return on ? "On" : "Off";
 }
 
-template <class Table>
-std::int64_t indexOf(const Table& table, std::string_view key, std::int64_t fallback) {
-    for (std::size_t i = 0; i < std::size(table); ++i)
-        if (std::string_view(table[i]) == key)
-            return static_cast<std::int64_t>(i);
-    return fallback;
-}
-
 template <class Pairs>
 std::int64_t pairIndex(const Pairs& table, std::string_view key, std::int64_t fallback) {
     for (std::size_t i = 0; i < std::size(table); ++i)
@@ -114,7 +106,7 @@ std::shared_ptr<ListScreen> stepChooser(bool rate) {
 }
 
 std::shared_ptr<ListScreen> difficultyChooser() {
-    const auto current = indexOf(Settings::difficulties, App::shared().settings.difficulty, 1);
+    const auto current = App::shared().settings.difficultyIndex();
     return choice("Difficulty", difficultyOptions, current, nullptr, [](std::int64_t i) {
         auto& app = App::shared();
         app.settings.difficulty = std::string(Settings::difficulties[static_cast<std::size_t>(i)]);
@@ -127,7 +119,7 @@ std::shared_ptr<ListScreen> fontSizeChooser() {
     std::vector<std::string> labels;
     for (const auto& [key, name] : Settings::fontSizeNames)
         labels.emplace_back(name);
-    const auto current = indexOf(Settings::fontSizes, App::shared().settings.fontSize, 1);
+    const auto current = App::shared().settings.fontSizeIndex();
     auto set = [](std::int64_t i) {
         App::shared().settings.fontSize = std::string(Settings::fontSizes[static_cast<std::size_t>(i)]);
     };
@@ -150,7 +142,7 @@ std::shared_ptr<ListScreen> schemeChooser() {
     std::vector<std::string> labels;
     for (const auto& [key, name] : Settings::schemeNames)
         labels.emplace_back(name);
-    const auto current = indexOf(Settings::schemes, App::shared().settings.colorScheme, 0);
+    const auto current = App::shared().settings.schemeIndex();
     auto set = [](std::int64_t i) {
         auto& s = App::shared().settings;
         s.colorScheme = std::string(Settings::schemes[static_cast<std::size_t>(i)]);

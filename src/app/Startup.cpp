@@ -51,14 +51,6 @@ void replaceTop(std::shared_ptr<Screen> screen) {
         w->replaceTop(std::move(screen));
 }
 
-template <class Table>
-std::int64_t indexOf(const Table& table, std::string_view key, std::int64_t fallback) {
-    for (std::size_t i = 0; i < std::size(table); ++i)
-        if (std::string_view(table[i]) == key)
-            return static_cast<std::int64_t>(i);
-    return fallback;
-}
-
 void afterSpeech(MainWindow& w, const std::vector<std::string>& problems, bool crashed) {
     if (App::shared().profile.hasName()) {
         welcome(w, problems, crashed);
@@ -113,7 +105,7 @@ std::shared_ptr<ListScreen> schemeChooser(std::function<void()> then) {
         s.schemeChosen = true;
     };
     auto chooser = Shell::choice(
-        "Color Scheme", options, indexOf(Settings::schemes, App::shared().settings.colorScheme, 0),
+        "Color Scheme", options, App::shared().settings.schemeIndex(),
         [set](std::int64_t i) {
             set(i);
             App::shared().applyTheme();
@@ -183,7 +175,7 @@ void visualSetup(std::function<void()> then) {
         App::shared().settings.fontSize = str(Settings::fontSizes[static_cast<std::size_t>(i)]);
     };
     auto chooser = Shell::choice(
-        "Font Size", sizes, indexOf(Settings::fontSizes, App::shared().settings.fontSize, 1),
+        "Font Size", sizes, App::shared().settings.fontSizeIndex(),
         [set](std::int64_t i) {
             set(i);
             App::shared().applyTheme();

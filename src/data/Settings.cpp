@@ -16,6 +16,13 @@ bool oneOf(const std::array<std::string_view, N>& list, std::string_view value) 
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
+template <std::size_t N>
+std::int64_t indexIn(const std::array<std::string_view, N>& list, std::string_view value,
+                     std::int64_t fallback) {
+    const auto it = std::find(list.begin(), list.end(), value);
+    return it == list.end() ? fallback : static_cast<std::int64_t>(it - list.begin());
+}
+
 std::optional<std::string> stringAt(const nlohmann::json& d, std::string_view key) {
     return SafeJSON::asString(SafeJSON::member(d, key));
 }
@@ -184,6 +191,18 @@ std::string_view Settings::pitchName() const {
 std::int64_t Settings::lessonsCompleted() const {
     return std::count_if(typingProgress.begin(), typingProgress.end(),
                          [](const auto& entry) { return entry.second.completed; });
+}
+
+std::int64_t Settings::fontSizeIndex() const {
+    return indexIn(fontSizes, fontSize, 1);
+}
+
+std::int64_t Settings::schemeIndex() const {
+    return indexIn(schemes, colorScheme, 0);
+}
+
+std::int64_t Settings::difficultyIndex() const {
+    return indexIn(difficulties, difficulty, 1);
 }
 
 std::string_view Settings::fontSizeName(std::string_view key) {

@@ -94,6 +94,12 @@ public:
     std::string_view pitchName() const;
     std::int64_t lessonsCompleted() const;
 
+    // Where the current size, scheme and difficulty stand in their tables; the
+    // default's place for a value not in them.
+    std::int64_t fontSizeIndex() const;
+    std::int64_t schemeIndex() const;
+    std::int64_t difficultyIndex() const;
+
     // The display name of a size or scheme key; the key itself when unknown.
     static std::string_view fontSizeName(std::string_view key);
     static std::string_view schemeName(std::string_view key);
