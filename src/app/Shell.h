@@ -40,6 +40,13 @@ QDialog* currentSheet();
 std::shared_ptr<ListScreen> choice(const std::string& title, const std::vector<std::string>& options,
                                    std::int64_t current, std::function<void(std::int64_t)> preview,
                                    std::function<void(std::int64_t)> chosen);
+// A choice of how the window looks: moving shows each option at once through
+// set, and choosing one keeps it and saves the settings before chosen runs.
+std::shared_ptr<ListScreen> lookChoice(const std::string& title, const std::vector<std::string>& options,
+                                       std::int64_t current, std::function<void(std::int64_t)> set,
+                                       std::function<void(std::int64_t)> chosen);
+// The font size chooser; then runs after the answer, when given.
+std::shared_ptr<ListScreen> fontSizeChooser(std::function<void()> then = nullptr);
 std::shared_ptr<ListScreen> speechChooser(bool firstRun, std::function<void()> then);
 std::shared_ptr<ListScreen> volume(bool music);
 std::shared_ptr<ListScreen> soundTest();

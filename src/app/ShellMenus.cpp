@@ -115,52 +115,19 @@ std::shared_ptr<ListScreen> difficultyChooser() {
     });
 }
 
-std::shared_ptr<ListScreen> fontSizeChooser() {
-    std::vector<std::string> labels;
-    for (const auto& [key, name] : Settings::fontSizeNames)
-        labels.emplace_back(name);
-    const auto current = App::shared().settings.fontSizeIndex();
-    auto set = [](std::int64_t i) {
-        App::shared().settings.fontSize = std::string(Settings::fontSizes[static_cast<std::size_t>(i)]);
-    };
-    return choice(
-        "Font Size", labels, current,
-        [set](std::int64_t i) {
-            set(i);
-            App::shared().applyTheme();
-        },
-        [set](std::int64_t i) {
-            set(i);
-            App::shared().saveSettings();
-            App::shared().applyTheme();
-            answer("Font size set to " +
-                   Unicode::lower(Settings::fontSizeName(App::shared().settings.fontSize)) + ".");
-        });
-}
-
 std::shared_ptr<ListScreen> schemeChooser() {
     std::vector<std::string> labels;
     for (const auto& [key, name] : Settings::schemeNames)
         labels.emplace_back(name);
-    const auto current = App::shared().settings.schemeIndex();
     auto set = [](std::int64_t i) {
         auto& s = App::shared().settings;
         s.colorScheme = std::string(Settings::schemes[static_cast<std::size_t>(i)]);
         s.schemeChosen = true;
     };
-    return choice(
-        "Color Scheme", labels, current,
-        [set](std::int64_t i) {
-            set(i);
-            App::shared().applyTheme();
-        },
-        [set](std::int64_t i) {
-            set(i);
-            App::shared().saveSettings();
-            App::shared().applyTheme();
-            answer("Color scheme set to " +
-                   Unicode::lower(Settings::schemeName(App::shared().settings.colorScheme)) + ".");
-        });
+    return lookChoice("Color Scheme", labels, App::shared().settings.schemeIndex(), set, [](std::int64_t) {
+        answer("Color scheme set to " +
+               Unicode::lower(Settings::schemeName(App::shared().settings.colorScheme)) + ".");
+    });
 }
 
 // Runs a toggle, then redraws only the toggled row: the toggle has said its own answer.
@@ -173,6 +140,21 @@ std::function<void()> toggleRow(std::weak_ptr<ListScreen> weak, std::function<vo
 }
 
 } // namespace
+
+std::shared_ptr<ListScreen> fontSizeChooser(std::function<void()> then) {
+    std::vector<std::string> labels;
+    for (const auto& [key, name] : Settings::fontSizeNames)
+        labels.emplace_back(name);
+    auto set = [](std::int64_t i) {
+        App::shared().settings.fontSize = std::string(Settings::fontSizes[static_cast<std::size_t>(i)]);
+    };
+    return lookChoice("Font Size", labels, App::shared().settings.fontSizeIndex(), set, [then](std::int64_t) {
+        answer("Font size set to " + Unicode::lower(Settings::fontSizeName(App::shared().settings.fontSize)) +
+               ".");
+        if (then)
+            then();
+    });
+}
 
 void terminate() {
     if (AppDelegate* delegate = AppDelegate::shared())

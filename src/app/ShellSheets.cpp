@@ -84,6 +84,23 @@ std::shared_ptr<ListScreen> choice(const std::string& title, const std::vector<s
     return list;
 }
 
+std::shared_ptr<ListScreen> lookChoice(const std::string& title, const std::vector<std::string>& options,
+                                       std::int64_t current, std::function<void(std::int64_t)> set,
+                                       std::function<void(std::int64_t)> chosen) {
+    return choice(
+        title, options, current,
+        [set](std::int64_t i) {
+            set(i);
+            App::shared().applyTheme();
+        },
+        [set, chosen](std::int64_t i) {
+            set(i);
+            App::shared().saveSettings();
+            App::shared().applyTheme();
+            chosen(i);
+        });
+}
+
 std::shared_ptr<ListScreen> speechChooser(bool firstRun, std::function<void()> then) {
     auto& speaker = Speaker::shared();
     const auto outputs = speaker.availableOutputs();

@@ -104,16 +104,8 @@ std::shared_ptr<ListScreen> schemeChooser(std::function<void()> then) {
         s.colorScheme = str(Settings::schemes[static_cast<std::size_t>(i)]);
         s.schemeChosen = true;
     };
-    auto chooser = Shell::choice(
-        "Color Scheme", options, App::shared().settings.schemeIndex(),
-        [set](std::int64_t i) {
-            set(i);
-            App::shared().applyTheme();
-        },
-        [set, then](std::int64_t i) {
-            set(i);
-            App::shared().saveSettings();
-            App::shared().applyTheme();
+    auto chooser = Shell::lookChoice(
+        "Color Scheme", options, App::shared().settings.schemeIndex(), set, [then](std::int64_t) {
             answer("Color scheme set to " +
                    Unicode::lower(Settings::schemeName(App::shared().settings.colorScheme)) +
                    ". Visual settings saved! You can change these anytime in the Options menu.");
@@ -168,30 +160,13 @@ std::shared_ptr<ListScreen> firstTimeSetup(std::function<void()> then) {
 }
 
 void visualSetup(std::function<void()> then) {
-    std::vector<std::string> sizes;
-    for (const auto& [key, name] : Settings::fontSizeNames)
-        sizes.emplace_back(name);
-    auto set = [](std::int64_t i) {
-        App::shared().settings.fontSize = str(Settings::fontSizes[static_cast<std::size_t>(i)]);
-    };
-    auto chooser = Shell::choice(
-        "Font Size", sizes, App::shared().settings.fontSizeIndex(),
-        [set](std::int64_t i) {
-            set(i);
-            App::shared().applyTheme();
-        },
-        [set, then](std::int64_t i) {
-            set(i);
-            App::shared().saveSettings();
-            App::shared().applyTheme();
-            answer("Font size set to " +
-                   Unicode::lower(Settings::fontSizeName(App::shared().settings.fontSize)) + ".");
-            // In the chooser's place at once, so the question below is not said again
-            // in between; the scheme chooser waits for the answer.
-            auto next = schemeChooser(then);
-            next->queueArrival = true;
-            replaceTop(next);
-        });
+    auto chooser = Shell::fontSizeChooser([then] {
+        // In the chooser's place at once, so the question below is not said again
+        // in between; the scheme chooser waits for the answer.
+        auto next = schemeChooser(then);
+        next->queueArrival = true;
+        replaceTop(next);
+    });
     chooser->detail = "Use Up and Down arrows to change size. Press Return to confirm.";
     if (MainWindow* w = window())
         w->push(chooser);
