@@ -5,6 +5,7 @@
 #include "app/ModalKeys.h"
 #include "platform/KeyEvent.h"
 #include "platform/ModifierFlags.h"
+#include "platform/desktop/QtKeyEvents.h"
 #include "speech/Speaker.h"
 #include "ui/KeyPress.h"
 #include "ui/MainWindow.h"
@@ -40,24 +41,6 @@ bool isEditable(const QWidget* w) {
     if (auto* t = qobject_cast<const QLineEdit*>(w))
         return !t->isReadOnly();
     return false;
-}
-
-bool isModifierKey(int key) {
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-        return true;
-    default:
-        return false;
-    }
 }
 
 void trace(const KeyPress& press, const KeyRouter::Context& context) {
@@ -197,7 +180,7 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
     bool swallow = false;
     if (type == QEvent::ShortcutOverride) {
         // Modifiers alone are decided when they are pressed or let go.
-        if (isModifierKey(key->key())) {
+        if (QtKeyEvents::isModifierKey(key->key())) {
             pending_.reset();
             return false;
         }
@@ -208,13 +191,13 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
                            key->text(),
                            key->isAutoRepeat(),
                            swallow};
-    } else if (type == QEvent::KeyPress && !isModifierKey(key->key())) {
+    } else if (type == QEvent::KeyPress && !QtKeyEvents::isModifierKey(key->key())) {
         if (pending_ && same(*pending_, *key))
             swallow = pending_->swallow;
         else
             swallow = decide(widget, key);
         pending_.reset();
-    } else if (isModifierKey(key->key())) {
+    } else if (QtKeyEvents::isModifierKey(key->key())) {
         swallow = decide(widget, key);
     } else {
         return false; // a key let go

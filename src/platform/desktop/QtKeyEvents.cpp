@@ -303,24 +303,6 @@ bool printable(const QString& text) {
     return true;
 }
 
-bool isModifierKey(int key) {
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_Meta:
-    case Qt::Key_Super_L:
-    case Qt::Key_Super_R:
-    case Qt::Key_Hyper_L:
-    case Qt::Key_Hyper_R:
-    case Qt::Key_CapsLock:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The modifier bit a modifier key itself stands for.
 std::uint32_t ownBit(int key) {
     switch (key) {
@@ -422,6 +404,24 @@ std::uint16_t keyCodeFromQtKey(int key, Qt::KeyboardModifiers modifiers) {
     if (key > 0 && key < 0x110000)
         return keyCodeForCharacter(static_cast<char32_t>(key));
     return K::unknown;
+}
+
+bool isModifierKey(int key) {
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::uint32_t modifierFlags(Qt::KeyboardModifiers modifiers) {

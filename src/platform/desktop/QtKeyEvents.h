@@ -21,5 +21,7 @@ std::uint16_t keyCodeFromNative(std::uint32_t nativeScanCode);
 // The key code of a Qt key; unknown when not a known key.
 std::uint16_t keyCodeFromQtKey(int key, Qt::KeyboardModifiers modifiers);
 std::uint32_t modifierFlags(Qt::KeyboardModifiers modifiers);
+// Shift, Control, Alt, Super, Hyper and Caps Lock: keys that only change others.
+bool isModifierKey(int qtKey);
 
 } // namespace QtKeyEvents
