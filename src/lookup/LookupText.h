@@ -28,6 +28,10 @@ std::vector<std::string_view> lines(std::string_view s);
 // Splits at every run of white space or line breaks, dropping empty pieces.
 std::vector<std::string> words(std::string_view s);
 
+// The items with the separator between them; empty items at the start bring
+// no separator with them.
+std::string join(const std::vector<std::string>& items, std::string_view separator);
+
 // Replaces every occurrence of `from` (not empty) by `to`.
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
 

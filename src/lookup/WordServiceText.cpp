@@ -9,15 +9,7 @@
 
 namespace {
 
-std::string join(const std::vector<std::string>& items, std::string_view separator) {
-    std::string out;
-    for (const auto& item : items) {
-        if (!out.empty())
-            out += separator;
-        out += item;
-    }
-    return out;
-}
+using LookupText::join;
 
 std::vector<std::string> firstFive(std::vector<std::string> items) {
     if (items.size() > 5)

@@ -4,6 +4,7 @@
 #include "data/Paths.h"
 #include "data/SafeJSON.h"
 #include "data/WordData.h"
+#include "lookup/LookupText.h"
 #include "selftest/CoreTests.h"
 #include "selftest/SelfTester.h"
 #include "ui/ReadingScreen.h"
@@ -67,16 +68,6 @@ std::chrono::system_clock::time_point localMidnight(int year, int month, int day
     return std::chrono::system_clock::from_time_t(std::mktime(&tm));
 }
 
-std::string joined(const std::vector<std::string>& items, std::string_view separator) {
-    std::string out;
-    for (const auto& item : items) {
-        if (!out.empty())
-            out += separator;
-        out += item;
-    }
-    return out;
-}
-
 } // namespace
 
 namespace CoreTests {
@@ -86,7 +77,7 @@ void data(SelfTester& t) {
     t.section("Bundled word data");
 
     const auto problems = d.loadProblems();
-    t.check("no data file missing", problems.empty(), [&] { return joined(problems, "; "); });
+    t.check("no data file missing", problems.empty(), [&] { return LookupText::join(problems, "; "); });
 
     t.equal("common 250", static_cast<std::int64_t>(d.common250.size()),
             manifestCount(d.manifest, "words.common_250"));
@@ -129,7 +120,7 @@ void data(SelfTester& t) {
         if (!d.offlineDefinitions.contains(word))
             undefined.push_back(word);
     t.check("every bundled synonym headword has a bundled definition", undefined.empty(),
-            [&] { return joined(undefined, ", "); });
+            [&] { return LookupText::join(undefined, ", "); });
     const auto big = d.offlineDefinitions.find("big");
     t.equal("big has its revision 2 definition",
             big == d.offlineDefinitions.end() ? std::string() : big->second.text,

@@ -5,6 +5,7 @@
 #include "app/HelpText.h"
 #include "app/KeyMap.h"
 #include "data/Paths.h"
+#include "lookup/LookupText.h"
 #include "selftest/CoreTests.h"
 #include "selftest/SelfTester.h"
 
@@ -17,16 +18,6 @@
 #include <vector>
 
 namespace {
-
-std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
-    std::string out;
-    for (const auto& part : parts) {
-        if (!out.empty())
-            out += separator;
-        out += part;
-    }
-    return out;
-}
 
 std::string readGuide() {
     std::ifstream in(Paths::resource("Guide.md"), std::ios::binary);
@@ -50,15 +41,18 @@ void keyMap(SelfTester& t) {
     t.section("Key map");
 
     const auto duplicates = KeyMap::duplicates();
-    t.check("no two commands on one key", duplicates.empty(), [&] { return joined(duplicates, "; "); });
+    t.check("no two commands on one key", duplicates.empty(),
+            [&] { return LookupText::join(duplicates, "; "); });
     const auto forbidden = KeyMap::forbidden();
-    t.check("no Control+Option, no reserved key", forbidden.empty(), [&] { return joined(forbidden, "; "); });
+    t.check("no Control+Option, no reserved key", forbidden.empty(),
+            [&] { return LookupText::join(forbidden, "; "); });
 
     std::vector<std::string> untitled;
     for (Command c : Commands::all())
         if (!hasTitle(c))
             untitled.emplace_back(rawValue(c));
-    t.check("every command has a menu item", untitled.empty(), [&] { return joined(untitled, ", "); });
+    t.check("every command has a menu item", untitled.empty(),
+            [&] { return LookupText::join(untitled, ", "); });
 
     std::vector<std::string> hiddenAliases;
     for (const auto& [c, list] : KeyMap::bindings())
@@ -66,7 +60,7 @@ void keyMap(SelfTester& t) {
             !hasTitle(c))
             hiddenAliases.emplace_back(rawValue(c));
     t.check("every F-key command is also a menu item", hiddenAliases.empty(),
-            [&] { return joined(hiddenAliases, ", "); });
+            [&] { return LookupText::join(hiddenAliases, ", "); });
 
     t.equal("help is F1 and Control+/", KeyMap::spell(Command::help), std::string("Control+/ or F1"));
     t.equal("hint", KeyMap::spell(Command::hint), std::string("Control+Shift+H"));
@@ -100,7 +94,8 @@ void keyMap(SelfTester& t) {
         if (GuideCheck::looksLikeKey(span) && !bound.contains(span) &&
             !GuideCheck::explained().contains(span))
             unbound.push_back(span);
-    t.check("every key the guide names is bound", unbound.empty(), [&] { return joined(unbound, ", "); });
+    t.check("every key the guide names is bound", unbound.empty(),
+            [&] { return LookupText::join(unbound, ", "); });
 
     for (Command c : Commands::all()) {
         const auto menuKey = KeyMap::menuKey(c);
