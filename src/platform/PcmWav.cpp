@@ -6,16 +6,8 @@ namespace platform {
 
 namespace {
 
-std::uint32_t le32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-std::uint16_t le16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
 std::int16_t sample(const unsigned char* p) {
-    return static_cast<std::int16_t>(le16(p));
+    return static_cast<std::int16_t>(PcmWav::le16(p));
 }
 
 } // namespace

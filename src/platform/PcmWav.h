@@ -20,6 +20,14 @@ struct PcmWav {
     // and at least one of them; none for anything else.
     static std::optional<PcmWav> parse(const unsigned char* bytes, std::size_t size);
 
+    // The little-endian fields of a WAV file's chunks.
+    static std::uint16_t le16(const unsigned char* p) {
+        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    }
+    static std::uint32_t le32(const unsigned char* p) {
+        return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    }
+
     // Whether the frames can be written with `outChannels` samples each: mono
     // to one or two channels, stereo to two.
     bool convertsTo(int outChannels) const;

@@ -1,6 +1,7 @@
 #include "platform/RecordingAudioBackend.h"
 
 #include "platform/Dispatch.h"
+#include "platform/PcmWav.h"
 
 #include <cstring>
 #include <sstream>
@@ -9,26 +10,18 @@ namespace platform {
 
 namespace {
 
-std::uint32_t le32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-std::uint16_t le16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
 // The length of a PCM WAV file, or none when the bytes are not one.
 std::optional<double> wavSeconds(const std::vector<unsigned char>& b) {
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
         return std::nullopt;
     std::uint32_t byteRate = 0;
     for (std::size_t pos = 12; pos + 8 <= b.size();) {
-        const std::uint32_t size = le32(b.data() + pos + 4);
+        const std::uint32_t size = PcmWav::le32(b.data() + pos + 4);
         const unsigned char* body = b.data() + pos + 8;
         if (std::memcmp(b.data() + pos, "fmt ", 4) == 0 && size >= 16 && pos + 8 + 16 <= b.size()) {
-            if (le16(body) != 1)
+            if (PcmWav::le16(body) != 1)
                 return std::nullopt;
-            byteRate = le32(body + 8);
+            byteRate = PcmWav::le32(body + 8);
         } else if (std::memcmp(b.data() + pos, "data", 4) == 0) {
             if (byteRate == 0)
                 return std::nullopt;
