@@ -218,6 +218,13 @@ LookupResult WordService::lookupSync(std::string_view word, bool allowNetwork) {
         }
     }
     const auto offline = offlineResult(key);
+    // Without a fresh answer: a good older entry, the built-in definition, then
+    // the older entry that has nothing to show.
+    auto fallback = [&]() -> std::optional<LookupResult> {
+        if (older && older->valid)
+            return older;
+        return offline ? offline : older;
+    };
 
     std::string code;
     if (!allowNetwork || !networkAllowed)
@@ -236,12 +243,8 @@ LookupResult WordService::lookupSync(std::string_view word, bool allowNetwork) {
             memory_.erase(key);
             return r;
         }
-        if (older && older->valid)
-            return *older;
-        if (offline)
-            return *offline;
-        if (older)
-            return *older;
+        if (auto kept = fallback())
+            return *kept;
         if (!r.error)
             return noDefinition(key, std::nullopt);
         if (r.error == "not_a_word" && !WordData::shared().isKnown(key))
@@ -249,12 +252,8 @@ LookupResult WordService::lookupSync(std::string_view word, bool allowNetwork) {
         return noDefinition(key, r.error);
     }
 
-    if (older && older->valid)
-        return *older;
-    if (offline)
-        return *offline;
-    if (older)
-        return *older;
+    if (auto kept = fallback())
+        return *kept;
     return noDefinition(key, code);
 }
 
