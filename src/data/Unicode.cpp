@@ -1,5 +1,6 @@
 #include "data/Unicode.h"
 
+#include <algorithm>
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
@@ -43,6 +44,14 @@ std::string trim(std::string_view text, Pred drop) {
 } // namespace
 
 std::string lower(std::string_view text) {
+    // Most words are plain ASCII: lower-case them without going through ICU.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
     return toUTF8(fromUTF8(text).toLower(icu::Locale::getRoot()));
 }
 

@@ -1,6 +1,7 @@
 #include "lookup/Endpoints.h"
 
 #include "BuildConfig.h"
+#include "data/Unicode.h"
 #include "lookup/LookupText.h"
 
 #include <cstdlib>
@@ -26,9 +27,9 @@ std::string hostOf(std::string_view url) {
         rest = rest.substr(at + 1);
     if (!rest.empty() && rest.front() == '[') {
         const auto close = rest.find(']');
-        return LookupText::lower(rest.substr(0, close == std::string_view::npos ? rest.size() : close + 1));
+        return Unicode::lower(rest.substr(0, close == std::string_view::npos ? rest.size() : close + 1));
     }
-    return LookupText::lower(rest.substr(0, rest.find(':')));
+    return Unicode::lower(rest.substr(0, rest.find(':')));
 }
 
 std::string baseFrom(const char* envValue, std::string_view fallbackHost) {

@@ -83,27 +83,6 @@ std::string_view trimSpacesAndTabs(std::string_view s) {
     return trimIf(s, [](char32_t c) { return c == ' ' || c == '\t'; });
 }
 
-std::string lower(std::string_view s) {
-    bool ascii = true;
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii) {
-        std::string out(s);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return out;
-    }
-    auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-    u.toLower(icu::Locale::getRoot());
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
-
 std::string upperFirst(std::string_view s) {
     if (s.empty())
         return {};

@@ -14,9 +14,7 @@ std::string_view trimSpaces(std::string_view s);
 // Trims only ASCII spaces and tabs.
 std::string_view trimSpacesAndTabs(std::string_view s);
 
-// Full Unicode lower and upper case, independent of the user's locale.
-std::string lower(std::string_view s);
-// The first character upper-cased, the rest unchanged.
+// The first character upper-cased, independent of the user's locale; the rest unchanged.
 std::string upperFirst(std::string_view s);
 
 // Percent-encodes every UTF-8 byte outside the URL's unreserved characters (letters, digits, "_.-~").

@@ -1,5 +1,6 @@
 #include "lookup/Wiktionary.h"
 
+#include "data/Unicode.h"
 #include "lookup/Endpoints.h"
 #include "lookup/LookupText.h"
 #include "lookup/Rx.h"
@@ -8,8 +9,8 @@
 
 namespace Wiktionary {
 
-using LookupText::lower;
 using LookupText::trim;
+using Unicode::lower;
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "data/Paths.h"
 #include "data/SafeJSON.h"
+#include "data/Unicode.h"
 #include "data/WordData.h"
 #include "lookup/Endpoints.h"
 #include "lookup/LookupText.h"
@@ -177,7 +178,7 @@ bool WordService::networkAvailable() {
 }
 
 LookupResult WordService::lookupSync(std::string_view word, bool allowNetwork) {
-    const std::string key(LookupText::trim(LookupText::lower(word)));
+    const std::string key(LookupText::trim(Unicode::lower(word)));
     if (key.empty())
         return LookupResult();
     if (ContentFilter::isInappropriate(key)) {

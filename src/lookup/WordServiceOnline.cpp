@@ -1,6 +1,7 @@
 // The online sources: Wiktionary's page source, the Free Dictionary API, the
 // merging of their failures, Word Chain's check and the connection check.
 #include "data/SafeJSON.h"
+#include "data/Unicode.h"
 #include "data/WordData.h"
 #include "lookup/Endpoints.h"
 #include "lookup/LookupText.h"
@@ -371,7 +372,7 @@ LookupResult WordService::networkLookup(const std::string& key) {
 // Word Chain and the connection check
 
 WordService::ChainVerdict WordService::validateChainWordSync(std::string_view word, bool online) {
-    const std::string key = LookupText::lower(word);
+    const std::string key = Unicode::lower(word);
     if (WordData::shared().isValidWord(key))
         return ChainVerdict::valid;
     if (!online)

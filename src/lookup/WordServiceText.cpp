@@ -1,4 +1,5 @@
 // What the user hears of a lookup, and the thesaurus's synonym list.
+#include "data/Unicode.h"
 #include "data/WordData.h"
 #include "lookup/LookupText.h"
 #include "lookup/WordService.h"
@@ -151,7 +152,7 @@ std::vector<std::string> WordService::labelledAntonyms(const LookupResult& resul
 
 std::pair<WordService::LabelledWords, LookupResult>
 WordService::synonymsWithLabelsSync(std::string_view word) {
-    const std::string key(LookupText::trim(LookupText::lower(word)));
+    const std::string key(LookupText::trim(Unicode::lower(word)));
     LookupResult result = lookupSync(key, true);
     if (result.error == "inappropriate" || result.error == "no_content")
         return {{}, result};

@@ -1,5 +1,6 @@
 // The lookup service with the network off: built-in words, kind answers, clean results.
 #include "data/SafeJSON.h"
+#include "data/Unicode.h"
 #include "data/WordData.h"
 #include "lookup/LookupText.h"
 #include "lookup/WordService.h"
@@ -23,7 +24,7 @@ void wordService(SelfTester& t) {
     const LookupResult o = ws.lookupSync("obfuscate");
     t.check("a real word with no entry says so", !o.valid && o.knownWord);
     t.check("and never says error or a status",
-            LookupText::lower(WordService::friendlyError(o)).find("error") == std::string::npos);
+            Unicode::lower(WordService::friendlyError(o)).find("error") == std::string::npos);
     LookupResult zzq;
     zzq.word = "zzq";
     zzq.error = "not_a_word";
