@@ -179,6 +179,11 @@ TEST(LoadContract, StoresTakeOnlyAnObject) {
         EXPECT_EQ(r.value.has_value(), c.used);
         EXPECT_EQ(r.error, c.error);
         EXPECT_TRUE(r.canSave);
+        // Whatever is not used is kept aside, so the next save loses nothing.
+        EXPECT_EQ(fs::exists(path), c.used);
+        if (!c.used) {
+            EXPECT_EQ(ScratchDir::read(path + ".corrupt-1"), c.bytes);
+        }
     }
 }
 

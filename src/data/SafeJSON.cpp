@@ -217,6 +217,9 @@ LoadResult loadObject(const std::string& path, std::optional<std::string> notAnO
     LoadResult result = load(path);
     if (result.value && !result.value->is_object()) {
         result.value.reset();
+        // The next save replaces the file: its bytes are kept aside first, as
+        // for a damaged file, in case the user wants them back.
+        moveAside(path);
         if (notAnObject)
             result.error = std::move(notAnObject);
     }

@@ -22,7 +22,7 @@ inline constexpr double largest = 9e15;
 LoadResult load(const std::string& path);
 
 // load() for a file that should hold one object: any other value is not used,
-// with notAnObject (when given) as the error.
+// with notAnObject (when given) as the error, and the file is moved aside.
 LoadResult loadObject(const std::string& path, std::optional<std::string> notAnObject = std::nullopt);
 
 // Renames the file to the first free "<path>.corrupt-N" (N from 1 to 99).
