@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 
+using ShellRows::backRow;
 using ShellRows::row;
 
 namespace Shell {
@@ -210,11 +211,7 @@ std::shared_ptr<ListScreen> info() {
             row(std::string(PlatformWords::showDataFolderTitle),
                 [] { App::shared().perform(Command::showDataFolder); }),
             row("Acknowledgements", [] { push(acknowledgements()); }),
-            row("Back",
-                [weak] {
-                    if (auto self = weak.lock(); self && self->window)
-                        self->window->pop();
-                }),
+            backRow(weak),
         };
     };
     list->items = list->build();
@@ -267,11 +264,7 @@ std::shared_ptr<ListScreen> options() {
             row("Preferences Window\u2026", [] { PreferencesWindow::show(); }),
             row(
                 "Clear All Scores", [] { clearAll(); }, true),
-            row("Back",
-                [weak] {
-                    if (auto self = weak.lock(); self && self->window)
-                        self->window->pop();
-                }),
+            backRow(weak),
         };
     };
     list->items = list->build();

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ui/ListItem.h"
+#include "ui/MainWindow.h"
+#include "ui/Screen.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -15,6 +18,14 @@ inline ListItem row(std::string label, std::function<void()> action, bool gapBef
     item.action = std::move(action);
     item.gapBefore = gapBefore;
     return item;
+}
+
+// "Back": leaves the list it stands in.
+inline ListItem backRow(std::weak_ptr<Screen> list) {
+    return row("Back", [list = std::move(list)] {
+        if (auto self = list.lock(); self && self->window)
+            self->window->pop();
+    });
 }
 
 } // namespace ShellRows

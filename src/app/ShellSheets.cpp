@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <algorithm>
 
+using ShellRows::backRow;
 using ShellRows::row;
 
 namespace Shell {
@@ -70,10 +71,7 @@ std::shared_ptr<ListScreen> choice(const std::string& title, const std::vector<s
                 if (self && self->window && self->window->top() == self.get())
                     self->window->pop();
             }));
-        rows.push_back(row("Back", [weak] {
-            if (auto self = weak.lock(); self && self->window)
-                self->window->pop();
-        }));
+        rows.push_back(backRow(weak));
         return rows;
     };
     list->items = list->build();
@@ -219,10 +217,7 @@ std::shared_ptr<ListScreen> helpTopics(std::function<void()> onClose) {
                     window->push(
                         std::make_shared<ReadingScreen>(page.first, page.second, true, MusicChoice::keep()));
             }));
-        rows.push_back(row("Back", [weak] {
-            if (auto self = weak.lock(); self && self->window)
-                self->window->pop();
-        }));
+        rows.push_back(backRow(weak));
         return rows;
     };
     list->items = list->build();
