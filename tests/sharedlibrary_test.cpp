@@ -55,4 +55,22 @@ TEST(SharedLibrary, FailAfterBindingIsTheError) {
     EXPECT_EQ(lib.error(), "could not be initialised");
 }
 
+// The table is handed out only when everything bound.
+TEST(SharedLibrary, LoadedTableOnlyWhenUsable) {
+    struct Table {
+        decltype(&std::strlen) length = nullptr;
+    };
+    const platform::LoadedLibrary<Table> good(
+        libc, [](SharedLibrary& lib, Table& t) { lib.bind("strlen", t.length); });
+    ASSERT_NE(good.get(), nullptr) << good.error();
+    EXPECT_EQ(good.get()->length("four"), 4u);
+
+    const platform::LoadedLibrary<Table> failed(libc, [](SharedLibrary& lib, Table& t) {
+        lib.bind("strlen", t.length);
+        lib.fail("could not be initialised");
+    });
+    EXPECT_EQ(failed.get(), nullptr);
+    EXPECT_EQ(failed.error(), "could not be initialised");
+}
+
 } // namespace

@@ -33,4 +33,26 @@ private:
     std::string error_;
 };
 
+// A table of functions bound from one library the first time it is asked
+// for, from any thread, and kept for the rest of the process.
+template <class Functions>
+class LoadedLibrary {
+public:
+    // bindAll binds every member of the table; it may also call fail().
+    template <class BindAll>
+    LoadedLibrary(const char* soname, BindAll bindAll) {
+        SharedLibrary lib(soname);
+        bindAll(lib, functions_);
+        error_ = lib.error();
+    }
+
+    // The table, or null when the library cannot be used (see error()).
+    const Functions* get() const { return error_.empty() ? &functions_ : nullptr; }
+    const std::string& error() const { return error_; }
+
+private:
+    Functions functions_;
+    std::string error_;
+};
+
 } // namespace platform

@@ -9,60 +9,46 @@ namespace {
 // The runtime names Debian's packages install; the mixer brings SDL itself.
 constexpr const char* mixerLibrary = "libSDL2_mixer-2.0.so.0";
 
-struct Loaded {
-    SdlMixerLibrary library;
-    bool ok = false;
-    std::string error;
-};
-
-Loaded load() {
-    Loaded out;
-    // Loaded on the sound thread, so that binding every symbol does not hold
-    // up the main thread at the first sound.
-    platform::SharedLibrary lib(mixerLibrary);
-    auto& l = out.library;
-    lib.bind("SDL_SetHint", l.setHint);
-    lib.bind("SDL_SetHintWithPriority", l.setHintWithPriority);
-    lib.bind("SDL_ResetHint", l.resetHint);
-    lib.bind("SDL_InitSubSystem", l.initSubSystem);
-    lib.bind("SDL_QuitSubSystem", l.quitSubSystem);
-    lib.bind("SDL_GetCurrentAudioDriver", l.currentAudioDriver);
-    lib.bind("SDL_RWFromConstMem", l.rwFromConstMem);
-    lib.bind("Mix_OpenAudioDevice", l.openAudioDevice);
-    lib.bind("Mix_QuerySpec", l.querySpec);
-    lib.bind("Mix_Init", l.init);
-    lib.bind("Mix_Quit", l.quit);
-    lib.bind("Mix_CloseAudio", l.closeAudio);
-    lib.bind("Mix_AllocateChannels", l.allocateChannels);
-    lib.bind("Mix_ChannelFinished", l.channelFinished);
-    lib.bind("Mix_LoadWAV_RW", l.loadWavRw);
-    lib.bind("Mix_QuickLoad_RAW", l.quickLoadRaw);
-    lib.bind("Mix_FreeChunk", l.freeChunk);
-    lib.bind("Mix_PlayChannelTimed", l.playChannelTimed);
-    lib.bind("Mix_HaltChannel", l.haltChannel);
-    lib.bind("Mix_ExpireChannel", l.expireChannel);
-    lib.bind("Mix_Volume", l.volume);
-    lib.bind("Mix_RegisterEffect", l.registerEffect);
-    lib.bind("Mix_UnregisterAllEffects", l.unregisterAllEffects);
-    out.ok = lib.ok();
-    out.error = lib.error();
-    return out;
-}
-
-const Loaded& loaded() {
-    static const Loaded once = load();
+// Loaded on the sound thread, so that binding every symbol does not hold up
+// the main thread at the first sound.
+const LoadedLibrary<SdlMixerLibrary>& loaded() {
+    static const LoadedLibrary<SdlMixerLibrary> once(
+        mixerLibrary, [](SharedLibrary& lib, SdlMixerLibrary& l) {
+            lib.bind("SDL_SetHint", l.setHint);
+            lib.bind("SDL_SetHintWithPriority", l.setHintWithPriority);
+            lib.bind("SDL_ResetHint", l.resetHint);
+            lib.bind("SDL_InitSubSystem", l.initSubSystem);
+            lib.bind("SDL_QuitSubSystem", l.quitSubSystem);
+            lib.bind("SDL_GetCurrentAudioDriver", l.currentAudioDriver);
+            lib.bind("SDL_RWFromConstMem", l.rwFromConstMem);
+            lib.bind("Mix_OpenAudioDevice", l.openAudioDevice);
+            lib.bind("Mix_QuerySpec", l.querySpec);
+            lib.bind("Mix_Init", l.init);
+            lib.bind("Mix_Quit", l.quit);
+            lib.bind("Mix_CloseAudio", l.closeAudio);
+            lib.bind("Mix_AllocateChannels", l.allocateChannels);
+            lib.bind("Mix_ChannelFinished", l.channelFinished);
+            lib.bind("Mix_LoadWAV_RW", l.loadWavRw);
+            lib.bind("Mix_QuickLoad_RAW", l.quickLoadRaw);
+            lib.bind("Mix_FreeChunk", l.freeChunk);
+            lib.bind("Mix_PlayChannelTimed", l.playChannelTimed);
+            lib.bind("Mix_HaltChannel", l.haltChannel);
+            lib.bind("Mix_ExpireChannel", l.expireChannel);
+            lib.bind("Mix_Volume", l.volume);
+            lib.bind("Mix_RegisterEffect", l.registerEffect);
+            lib.bind("Mix_UnregisterAllEffects", l.unregisterAllEffects);
+        });
     return once;
 }
 
 } // namespace
 
 const SdlMixerLibrary* SdlMixerLibrary::get() {
-    const Loaded& l = loaded();
-    return l.ok ? &l.library : nullptr;
+    return loaded().get();
 }
 
 const std::string& SdlMixerLibrary::loadError() {
-    return loaded().error;
+    return loaded().error();
 }
 
 } // namespace platform::desktop
