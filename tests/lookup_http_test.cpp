@@ -10,26 +10,11 @@ namespace {
 
 class HttpAgainstMock : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        wikt_ = new MockDictionaryServer("127.0.0.1");
-        dict_ = new MockDictionaryServer("127.0.0.2");
-    }
-    static void TearDownTestSuite() {
-        delete wikt_;
-        delete dict_;
-        Endpoints::overrideForTests(std::nullopt, std::nullopt);
-    }
-    void SetUp() override {
-        ASSERT_TRUE(wikt_->running() && dict_->running()) << "the mock dictionary server did not start";
-        wikt_->reset();
-        dict_->reset();
-        Endpoints::overrideForTests(wikt_->base(), dict_->base());
-    }
-    static MockDictionaryServer* wikt_;
-    static MockDictionaryServer* dict_;
+    static void SetUpTestSuite() { mocks_.start(); }
+    static void TearDownTestSuite() { mocks_.stop(); }
+    void SetUp() override { ASSERT_TRUE(mocks_.prepare()) << "the mock dictionary server did not start"; }
+    static inline MockDictionaryPair mocks_;
 };
-MockDictionaryServer* HttpAgainstMock::wikt_ = nullptr;
-MockDictionaryServer* HttpAgainstMock::dict_ = nullptr;
 
 NetRequest get(const std::string& url, double timeout = 5) {
     NetRequest r;
@@ -39,21 +24,21 @@ NetRequest get(const std::string& url, double timeout = 5) {
 }
 
 TEST_F(HttpAgainstMock, GivesStatusLowerCasedHeadersAndBody) {
-    dict_->program("/busy", 429, "slow down", {{"Retry-After", "7"}, {"X-Mixed-Case", "v"}});
-    const auto busy = NetPacer::urlSession(get(dict_->base() + "/busy"));
+    mocks_.dict->program("/busy", 429, "slow down", {{"Retry-After", "7"}, {"X-Mixed-Case", "v"}});
+    const auto busy = NetPacer::urlSession(get(mocks_.dict->base() + "/busy"));
     ASSERT_TRUE(busy.isHTTP());
     EXPECT_EQ(busy.status, 429);
     EXPECT_EQ(busy.headers.at("retry-after"), "7");
     EXPECT_EQ(busy.headers.at("x-mixed-case"), "v");
     EXPECT_EQ(busy.body, "slow down");
-    const auto missing = NetPacer::urlSession(get(wikt_->base() + "/w/rest.php/v1/page/nosuchword"));
+    const auto missing = NetPacer::urlSession(get(mocks_.wikt->base() + "/w/rest.php/v1/page/nosuchword"));
     EXPECT_EQ(missing.status, 404);
 }
 
 TEST_F(HttpAgainstMock, SendsDotSegmentsAsTheyAre) {
     for (const std::string word : {"..", ".", "a%2F.."})
-        NetPacer::urlSession(get(wikt_->base() + "/w/rest.php/v1/page/" + word));
-    const auto log = wikt_->log();
+        NetPacer::urlSession(get(mocks_.wikt->base() + "/w/rest.php/v1/page/" + word));
+    const auto log = mocks_.wikt->log();
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[0]["path"], "/w/rest.php/v1/page/..");
     EXPECT_EQ(log[1]["path"], "/w/rest.php/v1/page/.");
@@ -61,9 +46,9 @@ TEST_F(HttpAgainstMock, SendsDotSegmentsAsTheyAre) {
 }
 
 TEST_F(HttpAgainstMock, TimeOutIsAHardLimit) {
-    dict_->program("/slow", 200, "[]", nlohmann::json::object(), 3.0);
+    mocks_.dict->program("/slow", 200, "[]", nlohmann::json::object(), 3.0);
     const double start = platform::uptime();
-    const auto outcome = NetPacer::urlSession(get(dict_->base() + "/slow", 1.0));
+    const auto outcome = NetPacer::urlSession(get(mocks_.dict->base() + "/slow", 1.0));
     const double took = platform::uptime() - start;
     EXPECT_EQ(outcome.kind, NetOutcome::Kind::failed);
     EXPECT_EQ(outcome.error, Http::Error::timedOut);
@@ -72,9 +57,9 @@ TEST_F(HttpAgainstMock, TimeOutIsAHardLimit) {
 
 TEST_F(HttpAgainstMock, FailuresCarryTheirCause) {
     Http::Request big;
-    big.url = dict_->base() + "/big";
+    big.url = mocks_.dict->base() + "/big";
     big.maxBodyBytes = 1000;
-    dict_->program("/big", 200, std::string(5000, 'x'));
+    mocks_.dict->program("/big", 200, std::string(5000, 'x'));
     EXPECT_EQ(Http::perform(big).error, Http::Error::tooLarge);
 
     Http::Request refused;
@@ -89,10 +74,10 @@ TEST_F(HttpAgainstMock, FailuresCarryTheirCause) {
 
 TEST_F(HttpAgainstMock, PacerSpacesRequestsPerHostAndKeepsOneInFlight) {
     NetPacer pacer;
-    const std::string wurl = wikt_->base() + "/w/rest.php/v1/page/";
-    const std::string durl = dict_->base() + "/api/v2/entries/en/";
+    const std::string wurl = mocks_.wikt->base() + "/w/rest.php/v1/page/";
+    const std::string durl = mocks_.dict->base() + "/api/v2/entries/en/";
     // Longer than the host's interval, so only the in-flight rule keeps the next request back.
-    dict_->program("/api/v2/entries/en/slow", 200, "[]", nlohmann::json::object(), 1.2);
+    mocks_.dict->program("/api/v2/entries/en/slow", 200, "[]", nlohmann::json::object(), 1.2);
     std::vector<std::thread> threads;
     for (int i = 0; i < 2; ++i) {
         threads.emplace_back([&] { pacer.open(durl + "slow", 5, 10); });
@@ -114,19 +99,19 @@ TEST_F(HttpAgainstMock, PacerSpacesRequestsPerHostAndKeepsOneInFlight) {
         }
         return spans.size();
     };
-    EXPECT_EQ(spacing(dict_->log(), 1.0), 2u);
-    EXPECT_EQ(spacing(wikt_->log(), 0.5), 2u);
+    EXPECT_EQ(spacing(mocks_.dict->log(), 1.0), 2u);
+    EXPECT_EQ(spacing(mocks_.wikt->log(), 0.5), 2u);
 }
 
 TEST_F(HttpAgainstMock, RetryAfterBacksTheHostOffWithoutFurtherRequests) {
     NetPacer pacer;
-    const std::string url = dict_->base() + "/api/v2/entries/en/word";
-    dict_->program("/api/v2/entries/en/word", 429, "", {{"Retry-After", "2"}});
+    const std::string url = mocks_.dict->base() + "/api/v2/entries/en/word";
+    mocks_.dict->program("/api/v2/entries/en/word", 429, "", {{"Retry-After", "2"}});
     EXPECT_EQ(pacer.open(url, 5).status, 429);
     // Clamped up to the shortest back-off.
     EXPECT_NEAR(pacer.backingOff(NetPacer::dictionaryAPIHost()), 5.0, 0.2);
     EXPECT_EQ(pacer.open(url, 5).kind, NetOutcome::Kind::backingOff);
-    EXPECT_EQ(dict_->requests().size(), 1u);
+    EXPECT_EQ(mocks_.dict->requests().size(), 1u);
     EXPECT_EQ(pacer.backingOff(NetPacer::wiktionaryHost()), 0);
 }
 

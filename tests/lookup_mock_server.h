@@ -3,12 +3,15 @@
 // Starts tests/mock_dictionary_server.py on a loopback address and talks to its
 // control endpoints; the process is ended when the object goes.
 
+#include "lookup/Endpoints.h"
 #include "platform/Http.h"
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -93,4 +96,31 @@ private:
 
     pid_t pid_ = -1;
     std::string base_;
+};
+
+// Wiktionary on 127.0.0.1 and the Free Dictionary API on 127.0.0.2 (pacing is
+// per host, so each needs an address of its own), shared by a test suite.
+struct MockDictionaryPair {
+    std::unique_ptr<MockDictionaryServer> wikt;
+    std::unique_ptr<MockDictionaryServer> dict;
+
+    void start() {
+        wikt = std::make_unique<MockDictionaryServer>("127.0.0.1");
+        dict = std::make_unique<MockDictionaryServer>("127.0.0.2");
+    }
+    void stop() {
+        wikt.reset();
+        dict.reset();
+        Endpoints::overrideForTests(std::nullopt, std::nullopt);
+    }
+    // Before each test: both running, their programs and logs cleared, and
+    // the lookups pointed at them. False when a server did not start.
+    bool prepare() {
+        if (!wikt || !dict || !wikt->running() || !dict->running())
+            return false;
+        wikt->reset();
+        dict->reset();
+        Endpoints::overrideForTests(wikt->base(), dict->base());
+        return true;
+    }
 };

@@ -10,33 +10,22 @@ class ServiceAgainstMock : public LookupServiceTest {
 protected:
     static void SetUpTestSuite() {
         LookupServiceTest::SetUpTestSuite();
-        wikt_ = new MockDictionaryServer("127.0.0.1");
-        dict_ = new MockDictionaryServer("127.0.0.2");
+        mocks_.start();
     }
-    static void TearDownTestSuite() {
-        delete wikt_;
-        delete dict_;
-        Endpoints::overrideForTests(std::nullopt, std::nullopt);
-    }
+    static void TearDownTestSuite() { mocks_.stop(); }
     void SetUp() override {
         LookupServiceTest::SetUp();
-        ASSERT_TRUE(wikt_->running() && dict_->running()) << "the mock dictionary server did not start";
-        wikt_->reset();
-        dict_->reset();
-        Endpoints::overrideForTests(wikt_->base(), dict_->base());
+        ASSERT_TRUE(mocks_.prepare()) << "the mock dictionary server did not start";
         pacer().setTransport(&NetPacer::urlSession);
         pacer().setSleep([](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); });
         pacer().reset(std::nullopt);
     }
-    static std::size_t requests() { return wikt_->log().size() + dict_->log().size(); }
+    static std::size_t requests() { return mocks_.wikt->log().size() + mocks_.dict->log().size(); }
     static std::string page(const std::string& word) { return "/w/rest.php/v1/page/" + word; }
     static std::string entries(const std::string& word) { return "/api/v2/entries/en/" + word; }
 
-    static MockDictionaryServer* wikt_;
-    static MockDictionaryServer* dict_;
+    static inline MockDictionaryPair mocks_;
 };
-MockDictionaryServer* ServiceAgainstMock::wikt_ = nullptr;
-MockDictionaryServer* ServiceAgainstMock::dict_ = nullptr;
 
 TEST_F(ServiceAgainstMock, AWiktionaryPageIsReadAndACacheHitSendsNothing) {
     const auto r = ws().lookupSync("Lantern");
@@ -58,8 +47,8 @@ TEST_F(ServiceAgainstMock, APageThatDoesNotExistIsNotAWord) {
     EXPECT_EQ(r.error, "not_a_word");
     EXPECT_EQ(WordService::friendlyError(r),
               "zzqxq is not in the dictionary. Check the spelling and try again.");
-    EXPECT_EQ(wikt_->requests(page("zzqxq")).size(), 1u);
-    EXPECT_EQ(dict_->requests(entries("zzqxq")).size(), 1u);
+    EXPECT_EQ(mocks_.wikt->requests(page("zzqxq")).size(), 1u);
+    EXPECT_EQ(mocks_.dict->requests(entries("zzqxq")).size(), 1u);
 }
 
 TEST_F(ServiceAgainstMock, TheFreeDictionaryAnswersWhenWiktionaryHasNoPage) {
@@ -72,8 +61,8 @@ TEST_F(ServiceAgainstMock, TheFreeDictionaryAnswersWhenWiktionaryHasNoPage) {
 
 TEST_F(ServiceAgainstMock, RateLimitedHostsBackOffAndLookupsAnswerWithoutRequests) {
     ASSERT_TRUE(ws().lookupSync("lantern").valid);
-    wikt_->program(page("zzrate"), 429, "", {{"Retry-After", "2"}});
-    dict_->program(entries("zzrate"), 429, "", {{"Retry-After", "400"}});
+    mocks_.wikt->program(page("zzrate"), 429, "", {{"Retry-After", "2"}});
+    mocks_.dict->program(entries("zzrate"), 429, "", {{"Retry-After", "400"}});
     EXPECT_EQ(ws().lookupSync("zzrate").error, "busy");
     // Clamped: 2 s becomes the shortest back-off, 400 s the longest.
     EXPECT_NEAR(pacer().backingOff(NetPacer::wiktionaryHost()), 5.0, 0.5);
@@ -98,29 +87,29 @@ TEST_F(ServiceAgainstMock, RequestsToOneHostAreSpacedAndCarryTheUserAgent) {
             EXPECT_EQ(e["agent"], NetPacer::userAgent());
         return log.size();
     };
-    EXPECT_EQ(spacing(wikt_->log(), 0.5), 3u);
-    EXPECT_EQ(spacing(dict_->log(), 1.0), 3u);
+    EXPECT_EQ(spacing(mocks_.wikt->log(), 0.5), 3u);
+    EXPECT_EQ(spacing(mocks_.dict->log(), 1.0), 3u);
 }
 
 TEST_F(ServiceAgainstMock, BrokenAndFailingAnswersBecomeCodes) {
-    wikt_->program(page("zzjunk"), 200, "<html>not json</html>");
+    mocks_.wikt->program(page("zzjunk"), 200, "<html>not json</html>");
     EXPECT_EQ(ws().networkLookup("zzjunk").error, "service_down");
-    wikt_->program(page("zzdown"), 503);
-    dict_->program(entries("zzdown"), 200, "not json either");
+    mocks_.wikt->program(page("zzdown"), 503);
+    mocks_.dict->program(entries("zzdown"), 200, "not json either");
     pacer().reset(std::nullopt);
     EXPECT_EQ(ws().networkLookup("zzdown").error, "service_down");
     EXPECT_NEAR(pacer().backingOff(NetPacer::wiktionaryHost()), 300.0, 0.5);
 }
 
 TEST_F(ServiceAgainstMock, WordChainRemembersSettledVerdicts) {
-    dict_->program(entries("zorkly"), 200, nlohmann::json::array({{{"word", "zorkly"}}}));
+    mocks_.dict->program(entries("zorkly"), 200, nlohmann::json::array({{{"word", "zorkly"}}}));
     EXPECT_EQ(ws().validateChainWordSync("qzxvb", true), WordService::ChainVerdict::notAWord);
     EXPECT_EQ(ws().validateChainWordSync("zorkly", true), WordService::ChainVerdict::valid);
-    const std::size_t before = dict_->log().size();
+    const std::size_t before = mocks_.dict->log().size();
     EXPECT_EQ(before, 2u);
     EXPECT_EQ(ws().validateChainWordSync("QZXVB", true), WordService::ChainVerdict::notAWord);
     EXPECT_EQ(ws().validateChainWordSync("zorkly", true), WordService::ChainVerdict::valid);
-    EXPECT_EQ(dict_->log().size(), before);
+    EXPECT_EQ(mocks_.dict->log().size(), before);
     EXPECT_TRUE(ws().checkConnectionSync());
 }
 
