@@ -19,51 +19,56 @@ std::shared_ptr<platform::desktop::SdlAudioBackend> mixer() {
     return m;
 }
 
-// Ends every sound at once and lets the finished reports through, so the
-// channels are free again; not part of the measured time.
-void clear(const std::shared_ptr<Dispatch::ManualBackend>& queue) {
-    Mix_HaltChannel(-1);
-    queue->runPending();
-}
+// A player on the mixer with every effect decoded; its main queue is run by hand.
+struct Player {
+    Player() {
+        audio.loadEffects();
+        queue->runPending();
+    }
+
+    // Ends every sound at once and lets the finished reports through, so the
+    // channels are free again; not part of the measured time.
+    void clear() {
+        Mix_HaltChannel(-1);
+        queue->runPending();
+    }
+
+    std::shared_ptr<Dispatch::ManualBackend> queue = [] {
+        auto q = std::make_shared<Dispatch::ManualBackend>();
+        Dispatch::install(q);
+        return q;
+    }();
+    Audio audio{mixer()};
+};
 
 // The decoded chunk handed to the mixer: a channel claimed, its volume set, started.
 void BM_EffectStartOnTheMixer(benchmark::State& state) {
-    auto queue = std::make_shared<Dispatch::ManualBackend>();
-    Dispatch::install(queue);
-    auto out = mixer();
-    Audio audio(out);
-    audio.loadEffects();
-    queue->runPending();
+    Player p;
     int started = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        clear(queue);
+        p.clear();
         state.ResumeTiming();
-        audio.play("menu_move");
+        p.audio.play("menu_move");
         ++started;
     }
-    clear(queue);
+    p.clear();
     state.counters["sounds"] = started;
 }
 BENCHMARK(BM_EffectStartOnTheMixer)->Unit(benchmark::kMicrosecond);
 
 // Several effects already sounding, as when typing fast over a moving list.
 void BM_EffectStartWhileOthersPlay(benchmark::State& state) {
-    auto queue = std::make_shared<Dispatch::ManualBackend>();
-    Dispatch::install(queue);
-    auto out = mixer();
-    Audio audio(out);
-    audio.loadEffects();
-    queue->runPending();
+    Player p;
     for (auto _ : state) {
         state.PauseTiming();
-        clear(queue);
+        p.clear();
         for (int i = 0; i < 8; ++i)
-            audio.play("letter_type");
+            p.audio.play("letter_type");
         state.ResumeTiming();
-        audio.play("menu_move");
+        p.audio.play("menu_move");
     }
-    clear(queue);
+    p.clear();
 }
 BENCHMARK(BM_EffectStartWhileOthersPlay)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,5 @@
 // The player on the real mixer (SDL2_mixer, its silent "dummy" output).
-#include "ScratchDir.h"
+#include "AudioFolderTest.h"
 #include "WavBytes.h"
 #include "data/Paths.h"
 #include "platform/Dispatch.h"
@@ -20,22 +20,8 @@ using platform::desktop::SdlAudioBackend;
 
 namespace {
 
-class AudioMixerTest : public ::testing::Test {
+class AudioMixerTest : public AudioFolderTest {
 protected:
-    void SetUp() override {
-        previousDispatch = Dispatch::backend();
-        Dispatch::install(queue);
-        previousDataDir = Paths::overrideDataDir;
-        Paths::overrideDataDir = scratch.path().string();
-        fs::create_directories(Paths::soundsDir());
-        Audio::silent = false;
-    }
-
-    void TearDown() override {
-        Paths::overrideDataDir = previousDataDir;
-        Dispatch::install(previousDispatch);
-    }
-
     // Runs the main queue until `done` holds or a few seconds have passed.
     template <class Done>
     bool pumpUntil(Done done) {
@@ -49,14 +35,15 @@ protected:
         return false;
     }
 
-    static std::string user(const std::string& file) {
-        return (fs::path(Paths::soundsDir()) / file).string();
+    // Opens the mixer on SDL's "disk" output, which writes what would be
+    // heard into `capture`.
+    void openCapturing(const std::string& capture) {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+        mixer->open(false);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
 
-    ScratchDir scratch;
-    std::shared_ptr<Dispatch::ManualBackend> queue = std::make_shared<Dispatch::ManualBackend>();
-    std::shared_ptr<Dispatch::Backend> previousDispatch;
-    std::optional<std::string> previousDataDir;
     std::shared_ptr<SdlAudioBackend> mixer = std::make_shared<SdlAudioBackend>();
 };
 
@@ -148,12 +135,8 @@ double peak(const std::string& pcm, std::size_t from, std::size_t to) {
 }
 
 TEST_F(AudioMixerTest, VolumesAndFadesReachTheOutput) {
-    // SDL's "disk" output writes what would be heard into a file.
     const auto capture = scratch.file("heard.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
-    mixer->open(false);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    openCapturing(capture);
     ASSERT_TRUE(mixer->isOpen());
 
     const auto file = ScratchDir::read(Paths::resource("sounds/countdown.wav"));
@@ -247,10 +230,7 @@ TEST_F(AudioMixerTest, EveryKindOfFileDecodesToItsOwnLength) {
 
 TEST_F(AudioMixerTest, CopiedSamplesReachTheOutputUnchangedOnTheirChannels) {
     const auto capture = scratch.file("heard.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
-    mixer->open(false);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    openCapturing(capture);
     ASSERT_TRUE(mixer->isOpen());
 
     // A mono sound goes to both sides, a stereo one keeps its sides: together 4000 left, 1000 right.

@@ -1,3 +1,4 @@
+#include "AudioFolderTest.h"
 #include "ScratchDir.h"
 #include "data/Paths.h"
 #include "data/Settings.h"
@@ -20,27 +21,13 @@ namespace {
 const std::string good = "AUDIO 1.0 mine";
 const std::string notAudio = "not audio";
 
-class AudioTest : public ::testing::Test {
+class AudioTest : public AudioFolderTest {
 protected:
     void SetUp() override {
-        previousDispatch = Dispatch::backend();
-        Dispatch::install(queue);
-        previousDataDir = Paths::overrideDataDir;
-        Paths::overrideDataDir = scratch.path().string();
-        fs::create_directories(Paths::soundsDir());
+        AudioFolderTest::SetUp();
         audio.useSettings([this]() -> const Settings& { return settings; });
-        Audio::silent = false;
     }
 
-    void TearDown() override {
-        Audio::silent = false;
-        Paths::overrideDataDir = previousDataDir;
-        Dispatch::install(previousDispatch);
-    }
-
-    static std::string user(const std::string& file) {
-        return (fs::path(Paths::soundsDir()) / file).string();
-    }
     static std::string builtIn(const std::string& name) { return Paths::resource("sounds/" + name + ".wav"); }
     static void put(const std::string& file, const std::string& bytes) {
         ScratchDir::write(user(file), bytes);
@@ -49,10 +36,6 @@ protected:
     // The voice the player last started.
     const Recorder::Record& last() const { return out->voices().back(); }
 
-    ScratchDir scratch;
-    std::shared_ptr<Dispatch::ManualBackend> queue = std::make_shared<Dispatch::ManualBackend>();
-    std::shared_ptr<Dispatch::Backend> previousDispatch;
-    std::optional<std::string> previousDataDir;
     std::shared_ptr<Recorder> out = std::make_shared<Recorder>();
     Settings settings;
     Audio audio{out};
