@@ -1,19 +1,15 @@
 #pragma once
 
-#include <algorithm>
+#include "ChildProcess.h"
+
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
+#include <optional>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 // A speech-dispatcher of the test's own: its own configuration folder, its own
 // socket, and an ALSA set-up whose default device is the null plugin, so it
@@ -64,40 +60,14 @@ public:
                                               "XDG_CACHE_HOME=" + (dir_ / "cache").string(),
                                               "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
                                               "XDG_DATA_HOME=" + (dir_ / "data").string()};
-        std::vector<std::string> env = own;
-        for (char** e = environ; e && *e; ++e) {
-            const std::string_view entry(*e);
-            const auto name = entry.substr(0, entry.find('=') + 1);
-            if (std::none_of(own.begin(), own.end(),
-                             [&](const std::string& o) { return o.rfind(name, 0) == 0; }))
-                env.emplace_back(*e);
-        }
-
-        std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string out = (dir_ / "logs" / "stdout.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const int rc = posix_spawnp(&pid_, "speech-dispatcher", &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            pid_ = -1;
+        child_.emplace(args, own, std::vector<std::string>{}, (dir_ / "logs" / "stdout.txt").string());
+        if (!child_->started()) {
             why = "speech-dispatcher could not be started";
             return;
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!fs::exists(socket)) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
+            if (child_->ended()) {
                 why = "speech-dispatcher ended at once";
                 return;
             }
@@ -111,19 +81,7 @@ public:
     }
 
     ~PrivateSpeechd() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (waitpid(pid_, &status, WNOHANG) == 0) {
-                if (std::chrono::steady_clock::now() > deadline) {
-                    kill(pid_, SIGKILL);
-                    waitpid(pid_, &status, 0);
-                    break;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
+        child_.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
@@ -134,7 +92,7 @@ public:
     bool running() const { return !address_.empty(); }
     // The value for SPEECHD_ADDRESS.
     const std::string& address() const { return address_; }
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return child_ ? child_->pid() : -1; }
 
     std::string why;
 
@@ -146,5 +104,5 @@ private:
 
     std::filesystem::path dir_;
     std::string address_;
-    pid_t pid_ = -1;
+    std::optional<ChildProcess> child_;
 };

@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "platform/desktop/A11yScreenReaderPresence.h"
 
 #include <QCoreApplication>
@@ -7,65 +8,14 @@
 #include <QDBusVariant>
 #include <QElapsedTimer>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A program the test starts and stops by its process id.
-class Child {
-public:
-    Child(std::vector<std::string> args, const std::vector<std::string>& extraEnv,
-          const std::vector<std::string>& dropEnv) {
-        std::vector<std::string> env = extraEnv;
-        for (char** e = environ; e && *e; ++e) {
-            const std::string entry(*e);
-            bool drop = false;
-            for (const auto& name : dropEnv)
-                drop = drop || entry.rfind(name + "=", 0) == 0;
-            for (const auto& extra : extraEnv)
-                drop = drop || entry.rfind(extra.substr(0, extra.find('=') + 1), 0) == 0;
-            if (!drop)
-                env.push_back(entry);
-        }
-        std::vector<char*> argv, envp;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-            pid_ = -1;
-    }
-    ~Child() {
-        if (pid_ <= 0)
-            return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 100 && waitpid(pid_, &status, WNOHANG) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (waitpid(pid_, &status, WNOHANG) == 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-        }
-    }
-    bool started() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = -1;
-};
 
 bool runUntil(const std::function<bool()>& done, int ms = 5000) {
     QElapsedTimer timer;
@@ -94,15 +44,15 @@ TEST(ScreenReaderPresence, FollowsTheAccessibilityBus) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string address = "unix:path=" + (dir / "bus").string();
-    Child daemon({"dbus-daemon", "--session", "--nofork", "--address=" + address}, {}, {});
+    ChildProcess daemon({"dbus-daemon", "--session", "--nofork", "--address=" + address}, {}, {});
     ASSERT_TRUE(daemon.started());
     ASSERT_TRUE(runUntil([&] { return fs::exists(dir / "bus"); }));
 
     // Without a display, and with settings kept in memory, so nothing of the machine's changes.
-    Child bus({launcher},
-              {"DBUS_SESSION_BUS_ADDRESS=" + address, "GSETTINGS_BACKEND=memory",
-               "XDG_RUNTIME_DIR=" + dir.string()},
-              {"DISPLAY", "WAYLAND_DISPLAY"});
+    ChildProcess bus({launcher},
+                     {"DBUS_SESSION_BUS_ADDRESS=" + address, "GSETTINGS_BACKEND=memory",
+                      "XDG_RUNTIME_DIR=" + dir.string()},
+                     {"DISPLAY", "WAYLAND_DISPLAY"});
     ASSERT_TRUE(bus.started());
     {
         QDBusConnection connection =
