@@ -244,20 +244,14 @@ void Audio::loadEffects(std::function<void()> completion) {
         // reported in that order; the decoding is then shared among a few threads.
         std::vector<std::optional<std::string>> paths;
         paths.reserve(effects.size());
-        std::uintmax_t largest = 0;
-        for (auto name : effects) {
+        for (auto name : effects)
             paths.push_back(resolveIn(*shared, name));
-            std::error_code ec;
-            if (const auto size = paths.back() ? fs::file_size(*paths.back(), ec) : 0; !ec)
-                largest = std::max(largest, size);
-        }
         std::vector<std::shared_ptr<const platform::DecodedSound>> sounds(effects.size());
         std::atomic<std::size_t> next{0};
         auto decodeSome = [&] {
-            // Each thread reads its files into the same memory, which is then
-            // only faulted in once.
+            // Each thread reads its files into the same memory, which grows to
+            // the largest of them and is faulted in only once.
             std::vector<unsigned char> scratch;
-            scratch.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(largest, 64u << 20)));
             for (std::size_t i; (i = next.fetch_add(1)) < paths.size();)
                 if (paths[i])
                     sounds[i] = decodeFile(*shared, *paths[i], &scratch);
