@@ -20,10 +20,15 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# The program and what it needs (its sounds), not the tests.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarvelo
 	$(BUILD_DIR)/tarvelo
 
-test: build
+# Tests build with warnings as errors, as CI does.
+test: configure
+	cmake -S . -B $(BUILD_DIR) -DTARVELO_WERROR=ON >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 selftest: build

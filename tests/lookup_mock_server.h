@@ -5,6 +5,7 @@
 
 #include "lookup/Endpoints.h"
 #include "platform/Http.h"
+#include "TestPaths.h"
 
 #include <csignal>
 #include <cstdio>
@@ -23,7 +24,7 @@ class MockDictionaryServer {
 public:
     explicit MockDictionaryServer(const std::string& address) {
         const std::string script =
-            (std::filesystem::path(__FILE__).parent_path() / "mock_dictionary_server.py").string();
+            (testpaths::testsDir() / "mock_dictionary_server.py").string();
         int out[2];
         if (pipe(out) != 0)
             return;

@@ -1,5 +1,6 @@
 #include "data/WordData.h"
 #include "platform/Dispatch.h"
+#include "TestPaths.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,7 +22,7 @@ using ::testing::UnorderedElementsAre;
 
 namespace {
 
-const fs::path fixtures = fs::path(__FILE__).parent_path() / "fixtures" / "worddata";
+const fs::path fixtures = testpaths::fixturesDir() / "worddata";
 
 const std::vector<std::string> dataFiles = {
     "word_lists.json", "categories.json",      "offline_dictionary.json", "sentences.json",
