@@ -80,7 +80,8 @@ TEST_F(ProfileFile, LoadingIsTolerantAndKeepsUnknownKeys) {
     ScratchDir::write(file("user_profile.json"), R"(["Ana"])");
     Profile r;
     r.load();
-    EXPECT_FALSE(r.loadError);
+    EXPECT_EQ(r.loadError, "user_profile.json was in an unexpected format and was not used. A copy was saved "
+                           "as user_profile.json.corrupt-1.");
     EXPECT_FALSE(r.hasName());
     EXPECT_TRUE(r.canSave);
 }

@@ -165,8 +165,10 @@ TEST(LoadContract, StoresTakeOnlyAnObject) {
     const std::string wrong = "Not an object.";
     const std::vector<Case> cases = {
         {"an object", "{\"a\": 1}", wrong, true, std::nullopt},
-        {"a list, said", "[1]", wrong, false, wrong},
-        {"a list, quietly", "[1]", std::nullopt, false, std::nullopt},
+        {"a list, in the store's words", "[1]", wrong, false,
+         wrong + " A copy was saved as x.json.corrupt-1."},
+        {"a list, in the file's name", "[1]", std::nullopt, false,
+         "x.json was in an unexpected format and was not used. A copy was saved as x.json.corrupt-1."},
         {"damage wins over shape", "{oops", wrong, false,
          "x.json was damaged and could not be read. A copy was saved as x.json.corrupt-1."},
     };
@@ -185,6 +187,78 @@ TEST(LoadContract, StoresTakeOnlyAnObject) {
             EXPECT_EQ(ScratchDir::read(path + ".corrupt-1"), c.bytes);
         }
     }
+}
+
+// Some editors save "Unicode" text as UTF-16 or UTF-32 with a byte order mark.
+TEST(LoadContract, WideUnicodeWithAByteOrderMarkIsRead) {
+    // {"name": "Zoë 🦊"} in each encoding, built from its code points.
+    const std::u32string text = U"{\"name\": \"Zo\u00EB \U0001F98A\"}";
+    auto encode = [&](int width, bool big) {
+        std::string out;
+        auto put = [&](char32_t unit) {
+            for (int i = 0; i < width; ++i) {
+                const int shift = 8 * (big ? width - 1 - i : i);
+                out += static_cast<char>((unit >> shift) & 0xFF);
+            }
+        };
+        put(0xFEFF);
+        for (char32_t c : text) {
+            if (width == 2 && c > 0xFFFF) {
+                put(0xD800 + ((c - 0x10000) >> 10));
+                put(0xDC00 + ((c - 0x10000) & 0x3FF));
+            } else {
+                put(c);
+            }
+        }
+        return out;
+    };
+    struct Case {
+        const char* label;
+        std::string bytes;
+        bool parses;
+    };
+    const std::string utf16le = encode(2, false);
+    const std::vector<Case> cases = {
+        {"UTF-16 little-endian", utf16le, true},
+        {"UTF-16 big-endian", encode(2, true), true},
+        {"UTF-32 little-endian", encode(4, false), true},
+        {"UTF-32 big-endian", encode(4, true), true},
+        {"UTF-16 cut in the middle of a unit", utf16le.substr(0, utf16le.size() - 1), false},
+        {"UTF-16 with a lone surrogate", utf16le.substr(0, 2) + std::string("\x00\xD8{\x00}\x00", 6), false},
+        {"a mark and nothing else", "\xFF\xFE", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchDir dir;
+        const std::string path = dir.file("user_profile.json");
+        ScratchDir::write(path, c.bytes);
+        const LoadResult r = SafeJSON::load(path);
+        ASSERT_EQ(r.value.has_value(), c.parses);
+        if (c.parses) {
+            EXPECT_EQ((*r.value)["name"], "Zo\xC3\xAB \xF0\x9F\xA6\x8A");
+            EXPECT_EQ(r.error, std::nullopt);
+        } else {
+            EXPECT_EQ(ScratchDir::read(path + ".corrupt-1"), c.bytes);
+        }
+    }
+}
+
+TEST(LoadContract, ALinkToAFileThatIsGoneIsAMissingFile) {
+    ScratchDir dir;
+    const std::string path = dir.file("visual_settings.json");
+    fs::create_symlink(dir.file("moved-away/visual_settings.json"), path);
+    const LoadResult r = SafeJSON::load(path);
+    EXPECT_FALSE(r.value);
+    EXPECT_EQ(r.error, std::nullopt);
+    EXPECT_TRUE(r.canSave);
+    ASSERT_TRUE(SafeJSON::save(json{{"a", 1}}, path).ok);
+    EXPECT_EQ(SafeJSON::load(path).value, (json{{"a", 1}}));
+
+    // A link to a folder is no file of the user's either way: it is left alone.
+    const std::string toFolder = dir.file("scores.json");
+    fs::create_directories(dir.file("folder"));
+    fs::create_symlink(dir.file("folder"), toFolder);
+    EXPECT_FALSE(SafeJSON::load(toFolder).canSave);
 }
 
 TEST(LoadContract, MissingFileMeansDefaults) {

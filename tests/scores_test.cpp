@@ -164,11 +164,22 @@ TEST_F(ScoresFile, ATableOfTwelveKeepsItsBestTen) {
               (std::vector<std::int64_t>{120, 110, 100, 90, 80, 70, 60, 50, 40, 30}));
 }
 
+TEST_F(ScoresFile, ScoresBeyondTheReadersBoundKeepTheirWholePart) {
+    ScratchDir::write(file("scores.json"), R"({"high_scores": {"hangman": [
+        {"score": 9000000000000001}, {"score": 9223372036854775807}, {"score": 1.5e18},
+        {"score": 9223372036854775808}, {"score": 1e19}, {"score": -9223372036854775808}]}})");
+    Scores s;
+    s.load();
+    EXPECT_EQ(scoresOf(s.highScores["hangman"]),
+              (std::vector<std::int64_t>{INT64_MAX, 1500000000000000000, 9000000000000001, INT64_MIN}));
+}
+
 TEST_F(ScoresFile, AListInsteadOfAnObjectIsNamedAndReplacedAtTheNextSave) {
     ScratchDir::write(file("scores.json"), "[1, 2]");
     Scores s;
     s.load();
-    EXPECT_EQ(s.loadError, "Saved scores were in an unexpected format and were not used.");
+    EXPECT_EQ(s.loadError, "Saved scores were in an unexpected format and were not used. A copy was saved as "
+                           "scores.json.corrupt-1.");
     EXPECT_TRUE(s.canSave);
     EXPECT_EQ(s.highScores.size(), 5u);
     EXPECT_TRUE(s.save());

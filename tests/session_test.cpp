@@ -150,7 +150,8 @@ TEST_F(SessionFile, AListInsteadOfAnObjectIsNamedAndReplaced) {
     ScratchDir::write(file("session_data.json"), "[1]");
     Session s;
     s.load();
-    EXPECT_EQ(s.loadError, "Saved progress was in an unexpected format and was not used.");
+    EXPECT_EQ(s.loadError, "Saved progress was in an unexpected format and was not used. A copy was saved as "
+                           "session_data.json.corrupt-1.");
     EXPECT_TRUE(s.save());
     EXPECT_EQ(written()["total_words"], 0);
 }

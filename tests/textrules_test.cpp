@@ -134,6 +134,10 @@ TEST_F(TextRulesTest, SpellingVariantsAcceptTheOtherNationalSpelling) {
              {"dog", "dog", true},
              {"dogs", "dog", false},
              {"colour", "grey", false},
+             // "café" typed with a combining accent, and the other way round.
+             {"cafe\xCC\x81", "caf\xC3\xA9", true},
+             {"CAF\xC3\x89", "cafe\xCC\x81", true},
+             {"cafe", "caf\xC3\xA9", false},
          })
         EXPECT_EQ(Spelling::matches(r.typed, r.target), r.want) << r.typed << " / " << r.target;
     EXPECT_EQ(Spelling::variants(" Gray "), (std::set<std::string>{"gray", "grey"}));

@@ -1,6 +1,6 @@
+#include "TestPaths.h"
 #include "data/WordData.h"
 #include "platform/Dispatch.h"
-#include "TestPaths.h"
 
 #include <algorithm>
 #include <atomic>
@@ -313,6 +313,7 @@ TEST(WordDataSpelling, KeepsLinesWholeAndMatchesLowerCasedQueries) {
                            {"silent ", true},
                            {"listen", true},
                            {"CAFÉ", true},
+                           {"CAFE\xCC\x81", true}, // with a combining accent
                            {"", false},
                            {"zzqx", false}}) {
         EXPECT_EQ(d.isKnown(word), known) << word;
@@ -420,7 +421,8 @@ TEST(WordDataQueries, ValidWordsAndAnagramAnswers) {
                            {"silents", "silent", false}, // not the same letters
                            {"inlets", "silent", false},  // same letters, in no list
                            {"", "", true},
-                           {"", "cat", false}}) {
+                           {"", "cat", false},
+                           {"cafe\xCC\x81", "caf\xC3\xA9", true}}) { // the same word, composed and not
         EXPECT_EQ(d.isAnagramAnswer(answer, target), right) << answer << " for " << target;
     }
 

@@ -46,8 +46,13 @@ Read readBytes(const std::string& path, std::string& bytes) {
         return (errno == ENOENT || errno == ENOTDIR) ? Read::missing : Read::failed;
     // Non-blocking, so a pipe left in the file's place cannot hang the program.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    if (fd < 0) {
+        // A link whose file is gone holds nothing of the user's: saving
+        // replaces the link with a real file.
+        if (S_ISLNK(st.st_mode) && (errno == ENOENT || errno == ENOTDIR))
+            return Read::missing;
         return Read::failed;
+    }
     Read result = Read::ok;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         result = Read::failed;
@@ -67,6 +72,76 @@ Read readBytes(const std::string& path, std::string& bytes) {
     }
     ::close(fd);
     return result;
+}
+
+void appendUTF8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Some editors save "Unicode" text as UTF-16 or UTF-32 with a byte order mark.
+// The text comes back as UTF-8 without the mark; bytes that are not whole,
+// valid code units give nullopt (the file counts as damaged). Text without a
+// wide byte order mark is returned as it is.
+std::optional<std::string> asUTF8(std::string_view bytes) {
+    auto unit = [&](std::size_t at, int width, bool big) {
+        char32_t value = 0;
+        for (int i = 0; i < width; ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+            value |= static_cast<char32_t>(byte) << (8 * (big ? width - 1 - i : i));
+        }
+        return value;
+    };
+    // UTF-32 first: its little-endian mark begins with UTF-16's.
+    int width = 0;
+    bool big = false;
+    if (bytes.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4))
+        width = 4;
+    else if (bytes.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4))
+        width = 4, big = true;
+    else if (bytes.substr(0, 2) == "\xFF\xFE")
+        width = 2;
+    else if (bytes.substr(0, 2) == "\xFE\xFF")
+        width = 2, big = true;
+    if (width == 0) {
+        if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+            bytes.remove_prefix(3);
+        return std::string(bytes);
+    }
+    if (bytes.size() % static_cast<std::size_t>(width) != 0)
+        return std::nullopt;
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t at = static_cast<std::size_t>(width); at < bytes.size();
+         at += static_cast<std::size_t>(width)) {
+        char32_t c = unit(at, width, big);
+        if (width == 2 && c >= 0xD800 && c <= 0xDBFF) {
+            at += 2;
+            if (at >= bytes.size())
+                return std::nullopt;
+            const char32_t low = unit(at, 2, big);
+            if (low < 0xDC00 || low > 0xDFFF)
+                return std::nullopt;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        } else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+            return std::nullopt;
+        }
+        appendUTF8(out, c);
+    }
+    return out;
 }
 
 bool nestedTooDeeply(std::string_view bytes) {
@@ -184,6 +259,13 @@ std::optional<double> numberOf(const nlohmann::json& v) {
     return std::nullopt;
 }
 
+// Moves the file aside and names the copy after the sentence, when there is one.
+std::string keptAside(const std::string& path, std::string sentence) {
+    if (auto copy = moveAside(path))
+        sentence += " A copy was saved as " + lastComponent(*copy) + ".";
+    return sentence;
+}
+
 } // namespace
 
 LoadResult load(const std::string& path) {
@@ -197,20 +279,12 @@ LoadResult load(const std::string& path) {
     case Read::ok:
         break;
     }
-    std::string_view text(bytes);
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        text.remove_prefix(3);
-    if (!nestedTooDeeply(text)) {
-        nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (const auto text = asUTF8(bytes); text && !nestedTooDeeply(*text)) {
+        nlohmann::json parsed = nlohmann::json::parse(text->begin(), text->end(), nullptr, false);
         if (!parsed.is_discarded())
             return {std::move(parsed), std::nullopt, true};
     }
-    if (auto copy = moveAside(path))
-        return {std::nullopt,
-                name + " was damaged and could not be read. A copy was saved as " + lastComponent(*copy) +
-                    ".",
-                true};
-    return {std::nullopt, name + " was damaged and could not be read.", true};
+    return {std::nullopt, keptAside(path, name + " was damaged and could not be read."), true};
 }
 
 LoadResult loadObject(const std::string& path, std::optional<std::string> notAnObject) {
@@ -218,10 +292,10 @@ LoadResult loadObject(const std::string& path, std::optional<std::string> notAnO
     if (result.value && !result.value->is_object()) {
         result.value.reset();
         // The next save replaces the file: its bytes are kept aside first, as
-        // for a damaged file, in case the user wants them back.
-        moveAside(path);
-        if (notAnObject)
-            result.error = std::move(notAnObject);
+        // for a damaged file, and the user is told where.
+        result.error =
+            keptAside(path, notAnObject.value_or(lastComponent(path) +
+                                                 " was in an unexpected format and was not used."));
     }
     return result;
 }

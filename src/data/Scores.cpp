@@ -12,6 +12,31 @@
 // instead of overflowing.
 using Numbers::saturatingAdd;
 
+namespace {
+
+// Unlike the totals, a high score is not held to the readers' bound: a table
+// row keeps any whole score a 64-bit integer can hold.
+std::optional<std::int64_t> wholeScore(const nlohmann::json* score) {
+    if (!score)
+        return std::nullopt;
+    if (score->is_number_unsigned()) {
+        const auto u = score->get<std::uint64_t>();
+        return u <= static_cast<std::uint64_t>(INT64_MAX) ? std::optional(static_cast<std::int64_t>(u))
+                                                          : std::nullopt;
+    }
+    if (score->is_number_integer())
+        return score->get<std::int64_t>();
+    if (!score->is_number_float())
+        return std::nullopt;
+    const double whole = std::trunc(score->get<double>());
+    // -2^63 is exact as a double; 2^63 is the first whole number that does not fit.
+    if (!std::isfinite(whole) || whole < -9223372036854775808.0 || whole >= 9223372036854775808.0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(whole);
+}
+
+} // namespace
+
 std::map<std::string, std::vector<Scores::Entry>> Scores::emptyTables() {
     std::map<std::string, std::vector<Entry>> tables;
     for (auto key : knownGames)
@@ -125,12 +150,9 @@ void Scores::load() {
                 continue;
             std::vector<Entry> rows;
             for (const auto& row : it.value()) {
-                // A score must be a number the strict reader takes; anything else,
-                // including a non-finite or absurd one, drops the row.
-                const auto* score = SafeJSON::member(row, "score");
-                if (!score || !score->is_number())
-                    continue;
-                const auto value = SafeJSON::asInt(score);
+                // A score is the whole part of any number that fits 64 bits;
+                // anything else, text included, drops the row.
+                const auto value = wholeScore(SafeJSON::member(row, "score"));
                 if (!value)
                     continue;
                 rows.push_back({*value, SafeJSON::asString(SafeJSON::member(row, "date")).value_or(""),

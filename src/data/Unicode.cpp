@@ -4,6 +4,7 @@
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
@@ -41,11 +42,15 @@ std::string trim(std::string_view text, Pred drop) {
     return toUTF8(s.tempSubStringBetween(start, end));
 }
 
+bool isASCII(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 } // namespace
 
 std::string lower(std::string_view text) {
     // Most words are plain ASCII: lower-case them without going through ICU.
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (isASCII(text)) {
         std::string out(text);
         for (char& c : out)
             if (c >= 'A' && c <= 'Z')
@@ -65,6 +70,17 @@ std::string trimSpaces(std::string_view text) {
 
 std::string trimWhitespace(std::string_view text) {
     return trim(text, [](UChar32 c) { return u_isUWhiteSpace(c) != 0; });
+}
+
+std::string nfc(std::string_view text) {
+    if (isASCII(text))
+        return std::string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    const icu::UnicodeString composed = normalizer->normalize(fromUTF8(text), status);
+    return U_FAILURE(status) ? std::string(text) : toUTF8(composed);
 }
 
 std::string titleCase(std::string_view text) {

@@ -15,6 +15,10 @@ std::string trimSpaces(std::string_view text);
 // Without any white space or line break at both ends.
 std::string trimWhitespace(std::string_view text);
 
+// In canonical composed form (NFC), so "e" with a combining accent and the
+// one-character "é" compare equal.
+std::string nfc(std::string_view text);
+
 // Each letter upper-cased when it starts the text or follows a character that
 // is not a letter, lower-cased when it follows a letter.
 std::string titleCase(std::string_view text);

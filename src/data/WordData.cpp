@@ -55,8 +55,9 @@ Set setOf(const std::vector<std::string>& list) {
 
 // Queries lower-case every word they look up; most are plain ASCII, which needs no trip through ICU.
 std::string lowercased(std::string_view word) {
+    // The word lists are composed (NFC); typed text may not be.
     if (!std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return Unicode::lower(word);
+        return Unicode::nfc(Unicode::lower(word));
     std::string out(word);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z')

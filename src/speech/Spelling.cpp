@@ -6,8 +6,9 @@
 namespace Spelling {
 
 namespace {
+// Typed text may arrive decomposed (an accent typed as a combining mark).
 std::string normalised(std::string_view text) {
-    return Unicode::lower(Unicode::trimWhitespace(text));
+    return Unicode::nfc(Unicode::lower(Unicode::trimWhitespace(text)));
 }
 } // namespace
 
