@@ -76,11 +76,16 @@ public:
     // Whether it has ended by itself; an ended program is not signalled again.
     bool ended() {
         int status = 0;
-        if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_)
+        if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;
+            status_ = status;
+        }
         return pid_ <= 0;
     }
+    // Its exit code once ended() saw it exit; -1 before that or after a signal.
+    int exitCode() const { return status_ >= 0 && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
 
 private:
     pid_t pid_ = -1;
+    int status_ = -1;
 };

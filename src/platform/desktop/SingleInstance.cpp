@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QThread>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -23,8 +24,17 @@ SingleInstance::~SingleInstance() = default;
 QString SingleInstance::defaultName(const QString& bundleID, const QString& dataDir) {
     QString base = bundleID + QStringLiteral("-") + QString::number(getuid());
     if (!dataDir.isEmpty()) {
+        // The folder itself, however it is reached: through a link, or with
+        // "." and ".." in its path, it is still the same files.
+        std::error_code ec;
+        auto folder = std::filesystem::weakly_canonical(std::filesystem::path(dataDir.toStdString()), ec);
+        if (ec)
+            folder = QDir::cleanPath(dataDir).toStdString();
+        std::string text = folder.lexically_normal().string();
+        while (text.size() > 1 && text.back() == '/')
+            text.pop_back();
         const QByteArray digest =
-            QCryptographicHash::hash(QDir::cleanPath(dataDir).toUtf8(), QCryptographicHash::Sha256);
+            QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256);
         base += QStringLiteral("-") + QString::fromLatin1(digest.toHex().left(12));
     }
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
