@@ -35,14 +35,14 @@ TEST_F(HelpPages, ElevenPagesWithTheirTitlesAndLengths) {
 
 TEST_F(HelpPages, KeysComeFromTheKeyMapInLinuxWords) {
     const auto global = HelpText::globalKeys();
-    EXPECT_EQ(global[3], "Control+/ or F1: Open this Help");
+    EXPECT_EQ(global[3], "Control+Slash or F1: Open this Help");
     // A page that lists primary keys only.
     EXPECT_EQ(HelpText::navigation()[10], "Control+R: Say where you are again");
     // The website has only a function key.
     EXPECT_EQ(HelpText::learnToPlay()[13], "F7: The Ostrand website");
     EXPECT_EQ(HelpText::games()[9],
               "Alt+H or Control+Shift+H: A hint (Word Scramble, Hangman, Category Challenge)");
-    EXPECT_EQ(HelpText::infoHowToPlay()[20], "Quick Tip: Press Control+/ or F1 any time for help");
+    EXPECT_EQ(HelpText::infoHowToPlay()[20], "Quick Tip: Press Control+Slash or F1 any time for help");
 }
 
 TEST_F(HelpPages, ACommandWithoutAKeyIsNamedNotLeftDangling) {

@@ -56,10 +56,15 @@ const std::vector<std::string>& modifiers() {
     return list;
 }
 
+// The guide is read aloud, so it names punctuation keys in words ("Control+Comma").
 const std::vector<std::string>& named() {
-    static const std::vector<std::string> list{"Return", "Space",   "Tab",       "Delete", "Escape",
-                                               "Up",     "Down",    "Left",      "Right",  "Home",
-                                               "End",    "Page Up", "Page Down", "Comma"};
+    static const std::vector<std::string> list = [] {
+        std::vector<std::string> out{"Return", "Space", "Tab",  "Delete", "Escape",  "Up",       "Down",
+                                     "Left",   "Right", "Home", "End",    "Page Up", "Page Down"};
+        for (const auto& k : PlatformWords::punctuationKeys)
+            out.emplace_back(k.word);
+        return out;
+    }();
     return list;
 }
 
@@ -83,7 +88,7 @@ const std::map<std::string, std::string>& explained() {
         {ctrl + "+End", "the text system's document end"},
         {alt + "+Tab", "the desktop's window switcher, named so nobody expects Tarvelo to see it"},
         {alt + "+F4", "the desktop's own key to close a window, named for the same reason"},
-        {ctrl + "+/", "help"},
+        {ctrl + "+Slash", "help"},
     };
     return table;
 }

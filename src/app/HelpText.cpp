@@ -47,8 +47,9 @@ std::string orKey(const std::string& first, Command c) {
     return second.empty() ? first : first + " or " + second;
 }
 
+// Every key a page names is read aloud, so punctuation keys are named in words.
 std::string spell(std::string_view k, std::uint32_t mods) {
-    return KeyMap::spell(k, mods);
+    return KeyMap::spoken(k, mods);
 }
 
 std::string serviceAddress() {
@@ -58,11 +59,11 @@ std::string serviceAddress() {
 } // namespace
 
 std::string k(Command c) {
-    return KeyMap::spell(c, true);
+    return KeyMap::spoken(c, true);
 }
 
 std::string primary(Command c) {
-    return KeyMap::spell(c, false);
+    return KeyMap::spoken(c, false);
 }
 
 std::vector<std::string> navigation() {

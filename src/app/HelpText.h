@@ -27,9 +27,10 @@ std::vector<std::string> speech();
 std::vector<std::string> learnToPlay();
 std::vector<std::string> infoHowToPlay();
 
-// Every key of the command, aliases included; empty when it has none.
+// Every key of the command, aliases included, punctuation keys in words
+// ("Control+Slash or F1"); empty when it has none.
 std::string k(Command command);
-// The menu key of the command alone; empty when it has none.
+// The menu key of the command alone, in the same words; empty when it has none.
 std::string primary(Command command);
 
 // What --dump-help prints: each page as "== title", its lines and an empty line.

@@ -434,7 +434,10 @@ std::optional<Command> aliasCommand(std::uint16_t keyCode, std::string_view base
     return std::nullopt;
 }
 
-std::string spell(std::string_view key, std::uint32_t mods) {
+namespace {
+
+// The written form of one key; with words, a punctuation key is named.
+std::string written(std::string_view key, std::uint32_t mods, bool words) {
     std::string k(key);
     if (k == ":") {
         mods |= shift;
@@ -480,29 +483,70 @@ std::string spell(std::string_view key, std::uint32_t mods) {
     for (int n = 1; n <= 20; ++n)
         if (k == fnKey(n))
             return out + "F" + std::to_string(n);
+    if (words)
+        if (const auto w = PlatformWords::keyWord(k); !w.empty())
+            return out + std::string(w);
     return out + Unicode::upper(k);
 }
 
-std::string spell(Command command, bool includeAliases) {
+std::string joined(Command command, bool includeAliases, bool words) {
     std::string out;
     for (const auto& b : bindings(command)) {
         if (!b.primary && !includeAliases)
             continue;
         if (!out.empty())
             out += " or ";
-        out += spell(b.key, b.mods);
+        out += written(b.key, b.mods, words);
+    }
+    return out;
+}
+
+} // namespace
+
+std::string spell(std::string_view key, std::uint32_t mods) {
+    return written(key, mods, false);
+}
+
+std::string spell(Command command, bool includeAliases) {
+    return joined(command, includeAliases, false);
+}
+
+std::string spoken(std::string_view key, std::uint32_t mods) {
+    return written(key, mods, true);
+}
+
+std::string spoken(Command command, bool includeAliases) {
+    return joined(command, includeAliases, true);
+}
+
+std::string inWords(std::string_view text) {
+    // A symbol is a key when a plus sign comes before it and the combination
+    // ends after it: at the end, before a space, a comma or a colon.
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] != '+' || i + 1 >= text.size())
+            continue;
+        const std::string_view symbol = text.substr(i + 1, 1);
+        const auto word = PlatformWords::keyWord(symbol);
+        const bool ends = i + 2 >= text.size() || text[i + 2] == ' ' || text[i + 2] == ',' ||
+                          text[i + 2] == ':' || text[i + 2] == ')';
+        if (!word.empty() && ends) {
+            out += word;
+            ++i;
+        }
     }
     return out;
 }
 
 std::string sayKey(std::string_view written) {
-    std::string out(written);
+    std::string out = inWords(written);
     std::replace(out.begin(), out.end(), '+', ' ');
     return out;
 }
 
 std::string say(Command command, bool includeAliases) {
-    return sayKey(spell(command, includeAliases));
+    return sayKey(spoken(command, includeAliases));
 }
 
 std::vector<std::string> dump() {

@@ -70,8 +70,17 @@ std::optional<std::string> eventKey(const KeyPress& press);
 std::optional<Command> aliasCommand(std::uint16_t keyCode, std::string_view base, std::uint32_t mods);
 std::optional<Command> aliasCommand(const KeyPress& press);
 
+// The written keys, as the menus and the key dump show them ("Control+,").
 std::string spell(std::string_view key, std::uint32_t mods);
 std::string spell(Command command, bool includeAliases = true);
+// The same with every punctuation key named in words ("Control+Comma"), for
+// every text that is read aloud: help pages, answers, tips.
+std::string spoken(std::string_view key, std::uint32_t mods);
+std::string spoken(Command command, bool includeAliases = true);
+// A text of written keys with each punctuation key that ends a combination
+// named in words: "Control+/ or F1" gives "Control+Slash or F1".
+std::string inWords(std::string_view written);
+// For speech alone: the spoken keys with spaces for the plus signs.
 std::string say(Command command, bool includeAliases = false);
 std::string sayKey(std::string_view written);
 

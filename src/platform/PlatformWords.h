@@ -16,4 +16,54 @@ inline constexpr std::string_view showDataFolderTitle = "Show Data Folder";
 inline constexpr std::string_view computer = "computer";
 // Words of other platforms that must never reach a Linux user's ears.
 inline constexpr std::string_view foreignKeyWords[] = {"Option", "Command", "Cmd"};
+
+// Punctuation keys named in words wherever a key is read aloud. A speech
+// server at its default punctuation level says nothing for a bare "," or "[",
+// so "Control+," would be heard as "control plus" and the key lost.
+struct KeyWord {
+    std::string_view symbol;
+    std::string_view word;
+};
+inline constexpr KeyWord punctuationKeys[] = {
+    {",", "Comma"},
+    {".", "Period"},
+    {"/", "Slash"},
+    {";", "Semicolon"},
+    {"'", "Apostrophe"},
+    {"[", "Left Bracket"},
+    {"]", "Right Bracket"},
+    {"\\", "Backslash"},
+    {"-", "Minus"},
+    {"=", "Equals"},
+    {"`", "Backtick"},
+    {"!", "Exclamation Mark"},
+    {"@", "At Sign"},
+    {"#", "Hash"},
+    {"$", "Dollar Sign"},
+    {"%", "Percent"},
+    {"^", "Caret"},
+    {"&", "Ampersand"},
+    {"*", "Asterisk"},
+    {"(", "Left Parenthesis"},
+    {")", "Right Parenthesis"},
+    {"_", "Underscore"},
+    {"+", "Plus"},
+    {"{", "Left Brace"},
+    {"}", "Right Brace"},
+    {"|", "Vertical Bar"},
+    {":", "Colon"},
+    {"\"", "Quotation Mark"},
+    {"<", "Less Than"},
+    {">", "Greater Than"},
+    {"?", "Question Mark"},
+    {"~", "Tilde"},
+};
+
+// The word for a punctuation key, or empty when the key is not one.
+constexpr std::string_view keyWord(std::string_view symbol) {
+    for (const auto& k : punctuationKeys)
+        if (k.symbol == symbol)
+            return k.word;
+    return {};
+}
 } // namespace PlatformWords

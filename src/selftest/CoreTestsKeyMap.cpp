@@ -79,16 +79,18 @@ void keyMap(SelfTester& t) {
         const auto menuKey = KeyMap::menuKey(c);
         if (!menuKey)
             continue;
-        const std::string written = KeyMap::spell(menuKey->key, menuKey->mods);
-        t.check("help names " + written + " (" + std::string(rawValue(c)) + ")",
-                helpText.find(written) != std::string::npos);
+        const std::string said = KeyMap::spoken(menuKey->key, menuKey->mods);
+        t.check("help names " + said + " (" + std::string(rawValue(c)) + ")",
+                helpText.find(said) != std::string::npos);
     }
 
     const std::string guide = readGuide();
     t.check("the guide ships", !guide.empty());
 
-    const auto dump = KeyMap::dump();
-    const std::set<std::string> bound(dump.begin(), dump.end());
+    // The guide is read aloud, so it names the keys as they are spoken.
+    std::set<std::string> bound;
+    for (const auto& written : KeyMap::dump())
+        bound.insert(KeyMap::inWords(written));
     std::vector<std::string> unbound;
     for (const auto& span : GuideCheck::codeSpans(guide))
         if (GuideCheck::looksLikeKey(span) && !bound.contains(span) &&
@@ -101,8 +103,8 @@ void keyMap(SelfTester& t) {
         const auto menuKey = KeyMap::menuKey(c);
         if (!menuKey)
             continue;
-        const std::string written = KeyMap::spell(menuKey->key, menuKey->mods);
-        t.check("guide names " + written, guide.find("`" + written + "`") != std::string::npos);
+        const std::string said = KeyMap::spoken(menuKey->key, menuKey->mods);
+        t.check("guide names " + said, guide.find("`" + said + "`") != std::string::npos);
     }
 }
 

@@ -112,7 +112,7 @@ void run(SelfTester& t) {
             return std::string();
         });
     }
-    const std::string helpQuestion = KeyMap::spell("?", ModifierFlags::command);
+    const std::string helpQuestion = KeyMap::spoken("?", ModifierFlags::command);
     t.check("help never binds " + helpQuestion, allPages.find(helpQuestion) == std::string::npos);
     const auto learn = HelpText::learnToPlay();
     t.check("Learn to Play includes the website key",
