@@ -15,6 +15,16 @@ add_test(NAME data_lint_finds_faults
                  --data ${CMAKE_SOURCE_DIR}/tests/fixtures/worddata/full)
 set_tests_properties(data_lint_finds_faults PROPERTIES
     PASS_REGULAR_EXPRESSION "hangman entry 2 needs a text word and a text hint")
+# The lint refuses each fault it guards the learner against, one small fixture each: a vowel-less
+# lesson vocabulary word, an abbreviation in the spelling list, a missing weekday or month, and a
+# Category Challenge answer that is neither on its list nor a word.
+file(GLOB LINT_FIXTURES LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/fixtures/lint/*)
+foreach(fixture IN LISTS LINT_FIXTURES)
+    get_filename_component(fault ${fixture} NAME)
+    add_test(NAME data_lint_refuses_${fault}
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/scripts/lint_refuses.py
+                     ${CMAKE_SOURCE_DIR}/tools/lint-data ${fixture})
+endforeach()
 
 # The key dump needs no display and is pinned word for word.
 add_test(NAME dump_keys_golden
