@@ -3,6 +3,8 @@
 #include "app/KeyMap.h"
 #include "data/Paths.h"
 #include "data/WordData.h"
+#include "games/SaveSlot.h"
+#include "games/SavedGames.h"
 #include "platform/Dispatch.h"
 #include "platform/Notifications.h"
 #include "speech/Audio.h"
@@ -118,6 +120,8 @@ void App::shutdown() {
     if (shutDown_)
         return;
     shutDown_ = true;
+    // Every saved game's writer finishes before the process goes.
+    SaveSlot::finishAll(SavedGames::flushTimeout);
     // Adding this session's time twice would inflate the lifetime total.
     session.endSession();
     profile.save();

@@ -3,6 +3,9 @@
 #include "data/C.h"
 #include "data/Paths.h"
 #include "data/WordData.h"
+#include "games/GamesArea.h"
+#include "games/SaveSlot.h"
+#include "games/SavedGames.h"
 #include "lookup/WordService.h"
 #include "platform/desktop/SdlAudioBackend.h"
 #include "selftest/CoreTests.h"
@@ -57,6 +60,7 @@ std::int32_t SelfTest::run() {
 
     CoreTests::run(t);
     ShellTests::run(t);
+    GamesArea::selfTest(t);
     // The lookup suites close the writing tools' suites; until those exist they run here.
     WordsServiceTests::run(t);
 
@@ -65,6 +69,8 @@ std::int32_t SelfTest::run() {
         std::cout << "FAILED: " << entry << std::endl;
     std::cout << (t.failed.empty() ? "RESULT: PASS" : "RESULT: FAIL") << std::endl;
 
+    // No save writer may still be at work while the scratch folders go.
+    SaveSlot::finishAll(SavedGames::flushTimeout);
     app.reset();
     std::error_code ec;
     std::filesystem::remove_all(SelfTester::scratchRoot(), ec);
