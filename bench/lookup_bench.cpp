@@ -4,6 +4,8 @@
 #include "lookup/LookupText.h"
 #include "lookup/Wiktionary.h"
 #include "lookup/WordService.h"
+// The same way to the fixtures as the tests: __FILE__ is relative under the compiler cache.
+#include "../tests/TestPaths.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -15,8 +17,7 @@ namespace {
 
 const std::string& largePage() {
     static const std::string page = [] {
-        const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() /
-                          "tests/fixtures/lookup/large_page.wiki";
+        const auto path = testpaths::fixturesDir() / "lookup/large_page.wiki";
         std::ifstream in(path);
         std::stringstream s;
         s << in.rdbuf();
@@ -39,6 +40,8 @@ const std::vector<std::string>& definitionLines() {
 
 void BM_RenderDefinitionLines(benchmark::State& state) {
     const auto& lines = definitionLines();
+    if (lines.empty())
+        state.SkipWithError("the large fixture page was not found");
     std::size_t bytes = 0;
     for (const auto& l : lines)
         bytes += l.size();
@@ -55,6 +58,8 @@ BENCHMARK(BM_RenderDefinitionLines)->Unit(benchmark::kMillisecond);
 
 void BM_ParseLargePage(benchmark::State& state) {
     const auto& page = largePage();
+    if (page.empty())
+        state.SkipWithError("the large fixture page was not found");
     std::size_t senses = 0;
     for (auto _ : state) {
         auto parsed = Wiktionary::parsePage(page);

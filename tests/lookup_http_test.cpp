@@ -55,6 +55,35 @@ TEST_F(HttpAgainstMock, TimeOutIsAHardLimit) {
     EXPECT_LT(took, 2.0);
 }
 
+TEST_F(HttpAgainstMock, CompressedBodiesAreUnpackedAndCappedUnpacked) {
+    mocks_.dict->program({{"path", "/small"}, {"status", 200}, {"body", "[1, 2, 3]"}, {"gzip", true}});
+    const auto small = NetPacer::urlSession(get(mocks_.dict->base() + "/small"));
+    ASSERT_TRUE(small.isHTTP());
+    EXPECT_EQ(small.body, "[1, 2, 3]");
+
+    // 20 KB on the wire, 20 MB unpacked: past the cap, and no more than the cap is held.
+    mocks_.dict->program({{"path", "/bomb"},
+                          {"status", 200},
+                          {"body", std::string(1 << 10, '0')},
+                          {"repeat", 20 << 10},
+                          {"gzip", true}});
+    const auto bomb = NetPacer::urlSession(get(mocks_.dict->base() + "/bomb"));
+    EXPECT_EQ(bomb.kind, NetOutcome::Kind::failed);
+    EXPECT_EQ(bomb.error, Http::Error::tooLarge);
+}
+
+TEST_F(HttpAgainstMock, ABodyThatTricklesInIsCutAtTheTimeOut) {
+    // Headers at once, then one byte every 0.1 s: 4 s of body against a 1 s time-out.
+    mocks_.dict->program(
+        {{"path", "/trickle"}, {"status", 200}, {"body", std::string(40, 'x')}, {"trickle", 0.1}});
+    const double start = platform::uptime();
+    const auto outcome = NetPacer::urlSession(get(mocks_.dict->base() + "/trickle", 1.0));
+    const double took = platform::uptime() - start;
+    EXPECT_EQ(outcome.kind, NetOutcome::Kind::failed);
+    EXPECT_EQ(outcome.error, Http::Error::timedOut);
+    EXPECT_LT(took, 2.0);
+}
+
 TEST_F(HttpAgainstMock, FailuresCarryTheirCause) {
     Http::Request big;
     big.url = mocks_.dict->base() + "/big";

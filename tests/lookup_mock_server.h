@@ -3,9 +3,9 @@
 // Starts tests/mock_dictionary_server.py on a loopback address and talks to its
 // control endpoints; the process is ended when the object goes.
 
+#include "TestPaths.h"
 #include "lookup/Endpoints.h"
 #include "platform/Http.h"
-#include "TestPaths.h"
 
 #include <csignal>
 #include <cstdio>
@@ -23,8 +23,7 @@ extern char** environ;
 class MockDictionaryServer {
 public:
     explicit MockDictionaryServer(const std::string& address) {
-        const std::string script =
-            (testpaths::testsDir() / "mock_dictionary_server.py").string();
+        const std::string script = (testpaths::testsDir() / "mock_dictionary_server.py").string();
         int out[2];
         if (pipe(out) != 0)
             return;
@@ -66,6 +65,8 @@ public:
             request["times"] = times;
         post("/__program", request.dump());
     }
+    // The whole program as the server takes it, for the less common options (see the script).
+    void program(const nlohmann::json& request) { post("/__program", request.dump()); }
     void reset() { post("/__reset", "{}"); }
     nlohmann::json log() const {
         Http::Request r;

@@ -35,11 +35,14 @@ TEST_F(ServiceAgainstMock, AWiktionaryPageIsReadAndACacheHitSendsNothing) {
     ASSERT_GE(r.definitions.size(), 4u);
     EXPECT_EQ(r.definitions[0].example, "She carried a lantern down to the cellar.");
     EXPECT_EQ(WordService::labelledSynonyms(r)[1], "light (informal)");
-    EXPECT_EQ(requests(), 1u);
+    // Asked as written first; the page is the lower-case one.
+    EXPECT_EQ(mocks_.wikt->requests(page("Lantern")).size(), 1u);
+    EXPECT_EQ(mocks_.wikt->requests(page("lantern")).size(), 1u);
+    EXPECT_EQ(requests(), 2u);
     EXPECT_EQ(ws().lookupSync("lantern").source, "cache");
     ws().dropMemoryForTest(); // as after a relaunch: the disk cache answers
     EXPECT_EQ(ws().lookupSync("lantern").source, "cache");
-    EXPECT_EQ(requests(), 1u);
+    EXPECT_EQ(requests(), 2u);
 }
 
 TEST_F(ServiceAgainstMock, APageThatDoesNotExistIsNotAWord) {
@@ -78,7 +81,8 @@ TEST_F(ServiceAgainstMock, RateLimitedHostsBackOffAndLookupsAnswerWithoutRequest
 }
 
 TEST_F(ServiceAgainstMock, RequestsToOneHostAreSpacedAndCarryTheUserAgent) {
-    for (const char* word : {"zza", "zzb", "zzc"})
+    // Five letters: asked in lower case and with a capital, not in capitals.
+    for (const char* word : {"zzaab", "zzaac", "zzaad"})
         ws().lookupSync(word);
     const auto spacing = [](const nlohmann::json& log, double interval) {
         for (std::size_t i = 1; i < log.size(); ++i)
@@ -87,7 +91,7 @@ TEST_F(ServiceAgainstMock, RequestsToOneHostAreSpacedAndCarryTheUserAgent) {
             EXPECT_EQ(e["agent"], NetPacer::userAgent());
         return log.size();
     };
-    EXPECT_EQ(spacing(mocks_.wikt->log(), 0.5), 3u);
+    EXPECT_EQ(spacing(mocks_.wikt->log(), 0.5), 6u);
     EXPECT_EQ(spacing(mocks_.dict->log(), 1.0), 3u);
 }
 
@@ -99,6 +103,52 @@ TEST_F(ServiceAgainstMock, BrokenAndFailingAnswersBecomeCodes) {
     pacer().reset(std::nullopt);
     EXPECT_EQ(ws().networkLookup("zzdown").error, "service_down");
     EXPECT_NEAR(pacer().backingOff(NetPacer::wiktionaryHost()), 300.0, 0.5);
+}
+
+TEST_F(ServiceAgainstMock, ACapitalisedPageIsFoundWhenTheLowerCaseOneIsMissing) {
+    const auto r = ws().lookupSync("brindlemas");
+    ASSERT_TRUE(r.valid);
+    EXPECT_EQ(r.word, "brindlemas");
+    EXPECT_EQ(r.source, "wiktionary");
+    EXPECT_EQ(r.definitions[0].text,
+              "A winter festival in the town of Brindle, kept with lantern walks and bread "
+              "baked in the shape of stars.");
+    EXPECT_EQ(r.definitions[0].example, "We always go home for Brindlemas.");
+    EXPECT_EQ(WordService::labelledSynonyms(r),
+              (std::vector<std::string>{"Lantern Night", "Star Bread Day (informal)"}));
+    const auto log = mocks_.wikt->log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0]["path"], page("brindlemas"));
+    EXPECT_EQ(log[1]["path"], page("Brindlemas"));
+    // Each spelling is a request of its own under the host's pacing.
+    EXPECT_GE(log[1]["start"].get<double>() - log[0]["start"].get<double>(), 0.45);
+    EXPECT_TRUE(mocks_.dict->log().empty());
+    // Cached under the lower-case key, whatever the title.
+    EXPECT_TRUE(ws().diskSnapshot().contains("brindlemas"));
+    EXPECT_EQ(ws().lookupSync("Brindlemas").source, "cache");
+
+    // Asked again after it was forgotten: the title that answered comes first.
+    ws().forget("brindlemas");
+    mocks_.wikt->reset();
+    EXPECT_EQ(ws().lookupSync("BRINDLEMAS").source, "wiktionary");
+    ASSERT_EQ(mocks_.wikt->log().size(), 1u);
+    EXPECT_EQ(mocks_.wikt->log()[0]["path"], page("Brindlemas"));
+}
+
+TEST_F(ServiceAgainstMock, APageThatExpandsPastTheSizeCapIsAFailingService) {
+    // A few kilobytes on the wire, twenty megabytes once unpacked.
+    mocks_.wikt->program({{"path", page("zzbomb")},
+                          {"status", 200},
+                          {"body", std::string(1 << 10, ' ')},
+                          {"repeat", 20 << 10},
+                          {"gzip", true}});
+    const double start = platform::uptime();
+    const auto r = ws().networkLookup("zzbomb");
+    EXPECT_EQ(r.error, "service_down");
+    EXPECT_LT(platform::uptime() - start, 5.0);
+    // The other spellings are not tried on a failing service; the Free Dictionary API is.
+    EXPECT_EQ(mocks_.wikt->log().size(), 1u);
+    EXPECT_EQ(mocks_.dict->requests(entries("zzbomb")).size(), 1u);
 }
 
 TEST_F(ServiceAgainstMock, WordChainRemembersSettledVerdicts) {

@@ -47,6 +47,17 @@ TEST(WikitextRender, TurnsMarkupIntoSpokenTextAndCollectsLabels) {
         {"Text<ref>a citation</ref> {{defdate|from 1800}}", "Text", {}},
         {"Text<ref name=\"x\"/> <span>plain</span>", "Text plain", {}},
         {"{{non-gloss|Used as an intensifier}}.", "Used as an intensifier.", {}},
+        {"{{short for|en|advertisement}}", "Short for advertisement", {}},
+        {"{{frac|4}} and {{frac|3|4}} and {{frac|22|7}}",
+         "one quarter and three quarters and twenty-two sevenths",
+         {}},
+        {"{{frac|1|3|8}} of {{frac|x|y}} or {{frac|2|0}}", "one and three eighths of x/y or 2/0", {}},
+        {"{{l|mul|#}}, [[#]], [[#English]] and [[#Noun|the noun]]", "#, #, English and the noun", {}},
+        {"{{given name|en}} or {{given name|en|male}}", "A given name or A male given name", {}},
+        {"{{Latn-def|en|letter}}", "A letter of the English alphabet, written in the Latin script.", {}},
+        {"&lt;b&gt; &#38; &#x26; &#xD800; &#1114112; &#x7; &copy; 5 &amp 6 &; &#;",
+         "<b> & & © 5 &amp 6 &; &#;",
+         {}},
     };
     for (const auto& c : cases) {
         Labels labels;
@@ -71,6 +82,13 @@ TEST(WikitextParams, SplitsAtBarsOutsideLinksOnly) {
     EXPECT_THAT(Wiktionary::splitParams("lb|en|[[a|b]]|c"), ElementsAre("lb", "en", "[[a|b]]", "c"));
     EXPECT_THAT(Wiktionary::splitParams("a]]|b"), ElementsAre("a]]", "b"));
     EXPECT_THAT(Wiktionary::positional({"q3=dated", "pal", "[[a=b]]"}), ElementsAre("pal", "[[a=b]]"));
+    // A nested template keeps its own bars and equals signs.
+    EXPECT_THAT(Wiktionary::splitParams("ux|en|The {{w|Foo|foo}} is|x"),
+                ElementsAre("ux", "en", "The {{w|Foo|foo}} is", "x"));
+    EXPECT_THAT(Wiktionary::splitParams("syn|en|[[x]] {{q|rare}}}}|y"),
+                ElementsAre("syn", "en", "[[x]] {{q|rare}}}}", "y"));
+    EXPECT_THAT(Wiktionary::positional({"A {{w|lang=en|Foo}} here", "t=1"}),
+                ElementsAre("A {{w|lang=en|Foo}} here"));
     const auto named = Wiktionary::named({" q3 =dated", "x=", "x=2", "plain"});
     EXPECT_EQ(named.size(), 2u);
     EXPECT_EQ(named.at("q3"), "dated");
@@ -186,13 +204,15 @@ TEST(PageParsing, DamagedPagesAreGivenUpWhenTheBudgetRunsOut) {
     struct Case {
         const char* name;
         std::string source;
+        bool needsBudget = true;
     };
     // Each of these keeps the regex engine busy for seconds to minutes without a budget.
     const Case cases[] = {
         {"a heading line of spaces", head + "=" + std::string(3000, ' ') + "x\n# A thing.\n"},
         {"a language heading that never closes",
          "==a" + std::string(100000, ' ') + "x\n" + head + "# A thing."},
-        {"comments that never close", head + "# A " + comments + " thing.\n"},
+        // Comments are taken out in one pass before any pattern runs: an open one hides the rest.
+        {"comments that never close", head + "# A " + comments + " thing.\n", false},
         {"references that never close", head + "# A " + refs + " thing.\n"},
     };
     for (const auto& c : cases) {
@@ -204,7 +224,7 @@ TEST(PageParsing, DamagedPagesAreGivenUpWhenTheBudgetRunsOut) {
             exceeded = budget.exceeded();
         }
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_TRUE(exceeded) << c.name;
+        EXPECT_EQ(exceeded, c.needsBudget) << c.name;
         EXPECT_LT(took, 1.5) << c.name;
     }
     // The budget ends with its scope: the same thread parses a sound page in full afterwards.

@@ -9,13 +9,16 @@ Prints "PORT <n>" once it listens. Serves
   /                              200 (the connection check)
 Control endpoints (never logged):
   POST /__program  {"path": "/exact/path", "status": 429, "headers": {...}, "body": "...",
-                    "delay": 1.5, "times": 1}   answers that path so, "times" times (default: always)
+                    "delay": 1.5, "times": 1}   answers that path so, "times" times (default: always);
+                   optional: "repeat": n (the body n times over), "gzip": true (sent gzip-encoded),
+                   "trickle": seconds (the body sent one byte at a time, this long between bytes)
   POST /__reset    forgets programs and the log
   GET  /__log      the JSON list of requests: path, agent, start, end, inflight (requests open at start)
 Times are seconds on the server's monotonic clock. Standard library only.
 """
 
 import argparse
+import gzip
 import json
 import os
 import sys
@@ -37,18 +40,25 @@ class Handler(BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def send(self, status, body=b"", headers=None, content_type="application/json"):
+    def send(self, status, body=b"", headers=None, content_type="application/json", trickle=0.0):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
         for name, value in (headers or {}).items():
             self.send_header(name, value)
         self.end_headers()
-        if body:
-            try:
+        if not body:
+            return
+        try:
+            if trickle <= 0:
                 self.wfile.write(body)
-            except (BrokenPipeError, ConnectionResetError):
-                pass
+                return
+            for i in range(len(body)):
+                self.wfile.write(body[i:i + 1])
+                self.wfile.flush()
+                time.sleep(trickle)
+        except (BrokenPipeError, ConnectionResetError):
+            pass
 
     def control(self):
         if self.path == "/__log" and self.command == "GET":
@@ -105,7 +115,12 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(float(program.get("delay", 0)))
             body = program.get("body", "")
             body = body.encode() if isinstance(body, str) else json.dumps(body).encode()
-            self.send(int(program.get("status", 200)), body, program.get("headers"))
+            body *= int(program.get("repeat", 1))
+            headers = dict(program.get("headers") or {})
+            if program.get("gzip"):
+                body = gzip.compress(body, compresslevel=9)
+                headers["Content-Encoding"] = "gzip"
+            self.send(int(program.get("status", 200)), body, headers, trickle=float(program.get("trickle", 0)))
             return
         path = self.path.split("?", 1)[0]
         if path == "/":
@@ -128,6 +143,16 @@ class Handler(BaseHTTPRequestHandler):
         self.send(404, b'{"title": "Not found"}')
 
 
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A client that gave up on a body (too large, too slow) resets the connection: expected.
+        if isinstance(sys.exc_info()[1], ConnectionError):
+            return
+        super().handle_error(request, client_address)
+
+
 def main():
     global FIXTURES
     parser = argparse.ArgumentParser()
@@ -137,8 +162,7 @@ def main():
                                                            "fixtures", "lookup"))
     args = parser.parse_args()
     FIXTURES = args.fixtures
-    server = ThreadingHTTPServer((args.host, args.port), Handler)
-    server.daemon_threads = True
+    server = Server((args.host, args.port), Handler)
     print("PORT %d" % server.server_address[1], flush=True)
     try:
         server.serve_forever()

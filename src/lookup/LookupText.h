@@ -36,6 +36,23 @@ std::string replaceAll(std::string_view s, std::string_view from, std::string_vi
 // The part before the first "#", or the whole text.
 std::string_view beforeHash(std::string_view s);
 
+// True when the text holds a letter or a digit; punctuation and spaces alone read as nothing.
+bool hasLetterOrDigit(std::string_view s);
+
+// The text without the characters that must never reach speech: control characters (tabs
+// and line breaks stay), bidirectional embeddings, overrides, isolates and marks, and
+// byte-order marks. A NUL ends a text early at the speech server; an override reorders it.
+std::string withoutInvisibles(std::string_view s);
+
+// HTML character references decoded once: named ones ("&emsp;", "&eacute;"), decimal and
+// hexadecimal ones ("&#8212;", "&#x2014;"). An unknown name, and a reference to a character
+// withoutInvisibles() would remove, is dropped; an "&" that starts no reference stays.
+std::string decodeEntities(std::string_view s);
+
+// At most `limit` characters: a longer text is cut after its last whole word that fits
+// (or at the limit when that would lose more than half) and ends with "…".
+std::string cut(std::string_view s, std::size_t limit);
+
 inline bool startsWith(std::string_view s, std::string_view p) {
     return s.substr(0, p.size()) == p;
 }

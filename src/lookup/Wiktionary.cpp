@@ -1,11 +1,15 @@
 #include "lookup/Wiktionary.h"
 
 #include "data/Unicode.h"
+#include "lookup/Definition.h"
 #include "lookup/Endpoints.h"
 #include "lookup/LookupText.h"
 #include "lookup/Rx.h"
 
 #include <algorithm>
+#include <memory>
+#include <unicode/locid.h>
+#include <unicode/rbnf.h>
 
 namespace Wiktionary {
 
@@ -100,6 +104,7 @@ const std::map<std::string, std::string>& formOfShort() {
         {"alt spelling", ""},
         {"syn of", "synonym of"},
         {"clip of", "clipping of"},
+        {"short for", "short for"},
     };
     return m;
 }
@@ -110,6 +115,107 @@ std::string at(const std::vector<std::string>& v, std::size_t i) {
 
 void append(Labels& labels, const Labels& more) {
     labels.insert(labels.end(), more.begin(), more.end());
+}
+
+// A link's target as it is read: without its section anchor, except that a target that
+// is only an anchor ("#", the number sign's own page) stays readable.
+std::string linkTarget(std::string_view target) {
+    const std::string_view cut = LookupText::beforeHash(target);
+    if (cut.size() == target.size() || !trim(cut).empty())
+        return std::string(cut);
+    const std::string_view anchor = trim(target.substr(cut.size() + 1));
+    return anchor.empty() ? std::string("#") : std::string(anchor);
+}
+
+std::optional<long> wholeNumber(std::string_view text) {
+    text = trim(text);
+    if (text.empty() || text.size() > 9)
+        return std::nullopt;
+    long n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// A number in words ("sixteen"), or as an ordinal ("sixteenth"), the same in every locale.
+std::string spelled(long n, bool ordinal) {
+    // Formatters keep state while they work, so each thread has its own.
+    thread_local std::unique_ptr<icu::RuleBasedNumberFormat> cardinals, ordinals;
+    auto& format = ordinal ? ordinals : cardinals;
+    if (!format) {
+        UErrorCode status = U_ZERO_ERROR;
+        format = std::make_unique<icu::RuleBasedNumberFormat>(icu::URBNF_SPELLOUT, icu::Locale::getEnglish(),
+                                                              status);
+        if (ordinal && U_SUCCESS(status))
+            format->setDefaultRuleSet(u"%spellout-ordinal", status);
+        if (U_FAILURE(status))
+            format.reset();
+    }
+    if (!format)
+        return std::to_string(n);
+    icu::UnicodeString out;
+    format->format(static_cast<int64_t>(n), out);
+    std::string text;
+    out.toUTF8String(text);
+    return text;
+}
+
+// "{{frac|1|16}}" is read "one sixteenth": a slash between digits is read out as "slash".
+std::string fraction(const std::vector<std::string>& pos) {
+    std::vector<std::string> parts(
+        pos.begin(), pos.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(pos.size(), 3)));
+    if (parts.size() == 1)
+        parts.insert(parts.begin(), "1");
+    if (parts.empty())
+        return {};
+    const std::string whole = parts.size() == 3 ? std::string(trim(parts[0])) : std::string();
+    const auto num = wholeNumber(parts[parts.size() - 2]);
+    const auto den = wholeNumber(parts.back());
+    const auto wholeN = parts.size() == 3 ? wholeNumber(whole) : std::optional<long>(0);
+    if (!num || !den || !wholeN || *den == 0) {
+        const std::string plain =
+            std::string(trim(parts[parts.size() - 2])) + "/" + std::string(trim(parts.back()));
+        return whole.empty() ? plain : whole + " " + plain;
+    }
+    std::string text = spelled(*num, false);
+    if (*den == 2)
+        text += *num == 1 ? " half" : " halves";
+    else if (*den == 4)
+        text += *num == 1 ? " quarter" : " quarters";
+    else if (*den != 1)
+        text += " " + spelled(*den, true) + (*num == 1 ? "" : "s");
+    return whole.empty() ? text : spelled(*wholeN, false) + " and " + text;
+}
+
+// The letter-definition templates of single-letter pages: language, kind of sense, place in the alphabet.
+std::string letterDefinition(const std::vector<std::string>& pos) {
+    const bool english = trim(at(pos, 0)) == "en";
+    const std::string kind = lower(trim(at(pos, 1)));
+    const auto place = wholeNumber(at(pos, 2));
+    const bool known = english && place && *place >= 1 && *place <= 26;
+    const std::string alphabet = english ? "the English alphabet" : "the Latin alphabet";
+    if (kind == "letter")
+        return place && *place >= 1 ? "The " + spelled(*place, true) + " letter of " + alphabet +
+                                          ", written in the Latin script."
+                                    : "A letter of " + alphabet + ", written in the Latin script.";
+    if (kind == "name")
+        return known ? std::string("The name of the Latin-script letter ") +
+                           static_cast<char>('A' + *place - 1) + "."
+                     : "The name of a letter of the Latin script.";
+    if (kind == "ordinal" && place && *place >= 1)
+        return LookupText::upperFirst(spelled(*place, true)) + " in a series, from the letter's place in " +
+               alphabet + ".";
+    return "A letter of the Latin script.";
+}
+
+std::string givenName(const std::vector<std::string>& pos) {
+    const std::string gender = lower(trim(at(pos, 1)));
+    if (gender == "male" || gender == "female" || gender == "unisex")
+        return "A " + gender + " given name";
+    return "A given name";
 }
 
 std::string templateText(std::string_view inside, Labels& labels) {
@@ -140,18 +246,26 @@ std::string templateText(std::string_view inside, Labels& labels) {
         if (pos.size() >= 3 && !pos[2].empty())
             return pos[2];
         if (pos.size() >= 2)
-            return std::string(LookupText::beforeHash(pos[1]));
+            return linkTarget(pos[1]);
         return {};
     }
     if (cognateTemplates().count(name))
         return at(pos, 1);
     if (etymologyTemplates().count(name))
         return at(pos, 2);
+    // The commonest templates that make up a whole sense on their own.
+    if (name == "frac")
+        return fraction(pos);
+    if (name == "latn-def" || name == "latn-def-lite")
+        return letterDefinition(pos);
+    if (name == "surname")
+        return "A surname";
+    if (name == "given name")
+        return givenName(pos);
     const auto shortForm = formOfShort().find(name);
     if (LookupText::endsWith(name, " of") || shortForm != formOfShort().end()) {
         const std::string spoken = shortForm != formOfShort().end() ? shortForm->second : name;
-        const std::string target =
-            pos.size() >= 2 ? std::string(LookupText::beforeHash(pos[1])) : std::string();
+        const std::string target = pos.size() >= 2 ? linkTarget(pos[1]) : std::string();
         return std::string(trim(LookupText::upperFirst(spoken) + " " + target));
     }
     return {};
@@ -172,6 +286,21 @@ std::optional<std::string> pageSourceURL(std::string_view word) {
     if (Endpoints::hostOf(pageSourceBase()).empty())
         return std::nullopt;
     return pageSourceBase() + LookupText::percentEncode(spaced);
+}
+
+std::vector<std::string> titleForms(std::string_view asWritten) {
+    const std::string written(trim(asWritten));
+    const std::string key = lower(written);
+    std::size_t characters = 0;
+    for (char c : key)
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    // Abbreviations are short; a longer word in capitals is rarely a page of its own.
+    const bool shortWord = characters <= 4 && key.find(' ') == std::string::npos;
+    std::vector<std::string> forms;
+    for (std::string form : {written, key, LookupText::upperFirst(key), shortWord ? Unicode::upper(key) : ""})
+        if (!form.empty() && std::find(forms.begin(), forms.end(), form) == forms.end())
+            forms.push_back(std::move(form));
+    return forms;
 }
 
 std::string render(std::string_view wikitext) {
@@ -201,8 +330,7 @@ std::string render(std::string_view wikitext, Labels& labels) {
     text = LookupText::replaceAll(text, "'''", "");
     text = LookupText::replaceAll(text, "''", "");
     text = tagRx().sub(text, "");
-    text = LookupText::replaceAll(text, "&nbsp;", " ");
-    text = LookupText::replaceAll(text, "&amp;", "&");
+    text = LookupText::decodeEntities(text);
     text = std::string(trim(spacesRx().sub(text, " ")));
     text = spaceBeforePunctRx().sub(text, "$1");
     text = std::string(trim(emptyParensRx().sub(text, "")));
@@ -218,30 +346,32 @@ std::string renderLink(std::string_view inside) {
     const std::string_view target = inside.substr(0, bar);
     if (bar != std::string_view::npos && bar + 1 < inside.size())
         return std::string(inside.substr(bar + 1));
-    const std::string_view cut = LookupText::beforeHash(target);
-    if (const auto colon = cut.find(':'); colon != std::string_view::npos) {
-        const std::string ns = lower(cut.substr(0, colon));
+    const std::string cut = linkTarget(target);
+    if (const auto colon = cut.find(':'); colon != std::string::npos) {
+        const std::string ns = lower(std::string_view(cut).substr(0, colon));
         if (ns == "w" || ns == "wikipedia" || ns == "s" || ns == "wikt")
-            return std::string(cut.substr(colon + 1));
+            return cut.substr(colon + 1);
     }
-    return std::string(cut);
+    return cut;
 }
 
 std::vector<std::string> splitParams(std::string_view inside) {
     std::vector<std::string> parts;
     std::string current;
-    int depth = 0;
+    // A "|" inside a link or inside a nested template belongs to that, not to this template.
+    int depth = 0, templates = 0;
     for (std::size_t i = 0; i < inside.size();) {
-        if (inside.compare(i, 2, "[[") == 0) {
-            ++depth;
-            current += "[[";
+        if (inside.compare(i, 2, "[[") == 0 || inside.compare(i, 2, "{{") == 0) {
+            ++(inside[i] == '[' ? depth : templates);
+            current += inside.substr(i, 2);
             i += 2;
-        } else if (inside.compare(i, 2, "]]") == 0) {
-            if (depth > 0)
-                --depth;
-            current += "]]";
+        } else if (inside.compare(i, 2, "]]") == 0 || inside.compare(i, 2, "}}") == 0) {
+            int& level = inside[i] == ']' ? depth : templates;
+            if (level > 0)
+                --level;
+            current += inside.substr(i, 2);
             i += 2;
-        } else if (inside[i] == '|' && depth == 0) {
+        } else if (inside[i] == '|' && depth == 0 && templates == 0) {
             parts.push_back(std::move(current));
             current.clear();
             ++i;
@@ -255,9 +385,10 @@ std::vector<std::string> splitParams(std::string_view inside) {
 }
 
 namespace {
+// An "=" inside a link or a nested template does not make a parameter named.
 bool isNamed(std::string_view param) {
-    const auto link = param.find("[[");
-    return param.substr(0, link).find('=') != std::string_view::npos;
+    const auto markup = std::min(param.find("[["), param.find("{{"));
+    return param.substr(0, markup).find('=') != std::string_view::npos;
 }
 } // namespace
 
@@ -434,6 +565,64 @@ const std::set<std::string>& exampleNames() {
     return s;
 }
 
+// The text with every "<!-- ... -->" removed; a comment that is never closed runs to the end.
+std::string withoutComments(std::string_view text) {
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t open; (open = text.find("<!--", from)) != std::string_view::npos;) {
+        out.append(text.substr(from, open - from));
+        const std::size_t close = text.find("-->", open + 4);
+        if (close == std::string_view::npos)
+            return out;
+        from = close + 3;
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
+// How many more templates the line opens than it closes.
+int openTemplates(std::string_view line) {
+    int open = 0;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        if (line[i] == '{' && line[i + 1] == '{') {
+            ++open;
+            ++i;
+        } else if (line[i] == '}' && line[i + 1] == '}') {
+            --open;
+            ++i;
+        }
+    }
+    return open;
+}
+
+// A template written over several lines (a synonym list one item a line) is read as one
+// line: the lines that follow are joined on until the braces balance. A template that never
+// closes, or a heading on the way, leaves the line as it is.
+constexpr std::size_t maxJoinedLines = 40;
+std::size_t joinedLines(const std::vector<std::string_view>& lines, std::size_t i, std::string& joined) {
+    int open = openTemplates(lines[i]);
+    if (open <= 0)
+        return 0;
+    joined = lines[i];
+    for (std::size_t k = i + 1; k < lines.size() && k - i <= maxJoinedLines; ++k) {
+        if (!lines[k].empty() && lines[k].front() == '=')
+            return 0;
+        // A line break before "|" or "}}" only ends the parameter before it.
+        const std::string_view next = trim(lines[k]);
+        if (!next.empty() && (next.front() == '|' || next.front() == '}')) {
+            while (!joined.empty() && (joined.back() == ' ' || joined.back() == '\t'))
+                joined.pop_back();
+        } else {
+            joined += ' ';
+        }
+        joined += next;
+        open += openTemplates(lines[k]);
+        if (open <= 0)
+            return k - i;
+    }
+    return 0;
+}
+
 void addQualifiers(Labels& labels, std::string_view value) {
     std::size_t start = 0;
     for (;;) {
@@ -456,12 +645,15 @@ const std::set<std::string>& partOfSpeech() {
                                          "particle",    "contraction",  "phrase",     "prepositional phrase",
                                          "prefix",      "suffix",       "infix",      "abbreviation",
                                          "initialism",  "acronym",      "symbol",     "letter",
-                                         "idiom",       "proverb",      "participle", "affix"};
+                                         "idiom",       "proverb",      "participle", "affix",
+                                         "number"};
     return s;
 }
 
 std::string englishSection(std::string_view source) {
-    const auto input = Rx::u16(source);
+    // A byte-order mark before a heading or a comment after it must not hide the heading; a
+    // comment over several lines hides them all, as it does on the page.
+    const auto input = Rx::u16(withoutComments(LookupText::withoutInvisibles(source)));
     const auto m = l2Rx().matcher(input);
     if (!m)
         return {};
@@ -492,7 +684,7 @@ Page parsePage(std::string_view source) {
         return {};
     Page page;
     if (auto ipa = ipaRx().first(section))
-        page.phonetic = std::string(LookupText::trimSpaces((*ipa)[1]));
+        page.phonetic = LookupText::cut(LookupText::trimSpaces((*ipa)[1]), Definition::maxWordLength);
 
     std::optional<std::string> pos;
     Labels pendingTermLabels;
@@ -500,7 +692,16 @@ Page parsePage(std::string_view source) {
     constexpr std::size_t none = static_cast<std::size_t>(-1);
     std::size_t last = none;
 
-    for (const std::string_view line : LookupText::lines(section)) {
+    const auto lines = LookupText::lines(section);
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        if (pos && (line.empty() || line.front() != '=')) {
+            if (const std::size_t more = joinedLines(lines, i, joined)) {
+                line = joined;
+                i += more;
+            }
+        }
         // The anchored patterns below can only match lines that begin with these characters.
         if (!line.empty() && line.front() == '=') {
             if (auto h = headingRx().first(line)) {
@@ -529,8 +730,9 @@ Page parsePage(std::string_view source) {
         }
         if (auto d = defLineRx().first(line)) {
             Labels labels = pendingTermLabels;
-            std::string text = render((*d)[2], labels);
-            if (text.empty()) {
+            // Punctuation left over from templates that rendered to nothing is no sense.
+            std::string text = LookupText::cut(render((*d)[2], labels), Definition::maxTextLength);
+            if (!LookupText::hasLetterOrDigit(text)) {
                 last = none;
             } else {
                 page.senses.push_back(Sense{*pos, std::move(text), std::move(labels), {}, {}, {}});
@@ -560,8 +762,8 @@ Page parsePage(std::string_view source) {
         } else if (!LookupText::startsWith(subText, "{{")) {
             candidate = render(subText);
         }
-        if (!candidate.empty())
-            sense.example = std::move(candidate);
+        if (LookupText::hasLetterOrDigit(candidate))
+            sense.example = LookupText::cut(candidate, Definition::maxExampleLength);
     }
     return page;
 }
@@ -586,9 +788,12 @@ std::vector<Nym> parseNyms(std::string_view params) {
                 addQualifiers(labels, it->second);
         if (word.empty() || word == ";" || LookupText::startsWith(lower(word), "thesaurus:"))
             continue;
-        std::string text = render(LookupText::beforeHash(word));
+        // A plain word loses its anchor here; a link drops its own anchor when rendered, and a
+        // qualifier template beside the word labels it.
+        const bool markup = LookupText::contains(word, "[[") || LookupText::contains(word, "{{");
+        std::string text = render(markup ? std::string_view(word) : LookupText::beforeHash(word), labels);
         if (!text.empty())
-            out.emplace_back(std::move(text), std::move(labels));
+            out.emplace_back(LookupText::cut(text, Definition::maxWordLength), std::move(labels));
     }
     return out;
 }

@@ -40,6 +40,10 @@ inline constexpr double timeout = 6.0;
 // "https://" and the Wiktionary host (or the test base), then the page-source path.
 std::string pageSourceBase();
 std::optional<std::string> pageSourceURL(std::string_view word);
+// The page titles to ask for a word, in order and each once: as written, lower case, first
+// letter upper, and all upper for a short word ("gdp" is found as "GDP"). Titles are
+// case-sensitive, while a lookup's key is the word lower-cased.
+std::vector<std::string> titleForms(std::string_view asWritten);
 
 // Rendering.
 std::string render(std::string_view wikitext, Labels& labels);

@@ -162,6 +162,7 @@ void WordService::resetForTest() {
         memory_.clear();
         diskOrder_.clear();
         chainSettled_.clear();
+        titles_.clear();
         disk_.reset();
         nextSeq_ = 1;
     }
@@ -234,7 +235,7 @@ LookupResult WordService::lookupSync(std::string_view word, bool allowNetwork) {
         code = "busy";
 
     if (code.empty()) {
-        LookupResult r = networkLookup(key);
+        LookupResult r = networkLookup(key, LookupText::trim(word));
         if (r.valid) {
             cachePut(key, r);
             return r;

@@ -77,11 +77,13 @@ public:
     static bool networkAvailable();
 
     // Online sources and fallbacks.
-    LookupResult networkLookup(const std::string& key);
+    // The word as the user wrote it (trimmed) chooses the first page title Wiktionary is asked
+    // for; empty means the key itself.
+    LookupResult networkLookup(const std::string& key, std::string_view asWritten = {});
     static std::optional<LookupResult> offlineResult(const std::string& key);
     static LookupResult noDefinition(const std::string& key, std::optional<std::string> code);
     std::pair<std::optional<LookupResult>, std::optional<std::string>>
-    wiktionaryLookup(const std::string& key);
+    wiktionaryLookup(const std::string& key, std::string_view asWritten = {});
     // What a parsed page gives (the part of the Wiktionary lookup after the request).
     static std::pair<std::optional<LookupResult>, std::optional<std::string>>
     wiktionaryAnswer(const std::string& key, const Wiktionary::Page& page);
@@ -135,6 +137,9 @@ private:
     // The disk cache, loaded on first use; call with cacheLock_ held.
     nlohmann::json& loadDisk();
     void cachePut(const std::string& key, const LookupResult& result);
+    // One page title asked and read.
+    std::pair<std::optional<LookupResult>, std::optional<std::string>>
+    wiktionaryPage(const std::string& key, const std::string& title);
     // A whole-cache snapshot for the file; taken under cacheLock_, written outside it.
     struct Snapshot {
         nlohmann::json content;
@@ -149,6 +154,8 @@ private:
     std::optional<nlohmann::json> disk_;
     std::vector<std::string> diskOrder_;
     std::map<std::string, bool> chainSettled_;
+    // The page title that answered for a key ("January" for "january"), asked first next time.
+    std::map<std::string, std::string> titles_;
     std::int64_t nextSeq_ = 1;
     std::uint64_t snapshots_ = 0;
 

@@ -163,8 +163,37 @@ WordService::wiktionaryAnswer(const std::string& key, const Wiktionary::Page& pa
 }
 
 std::pair<std::optional<LookupResult>, std::optional<std::string>>
-WordService::wiktionaryLookup(const std::string& key) {
-    const auto url = Wiktionary::pageSourceURL(key);
+WordService::wiktionaryLookup(const std::string& key, std::string_view asWritten) {
+    // Page titles are case-sensitive ("January", "GDP"): the word as written first, then the
+    // other usual forms, each a paced request of its own, until a page with English senses.
+    const bool written = !asWritten.empty() && Unicode::lower(LookupText::trim(asWritten)) == key;
+    std::vector<std::string> titles = Wiktionary::titleForms(written ? asWritten : std::string_view(key));
+    {
+        std::lock_guard g(cacheLock_);
+        if (auto it = titles_.find(key); it != titles_.end()) {
+            titles.erase(std::remove(titles.begin(), titles.end(), it->second), titles.end());
+            titles.insert(titles.begin(), it->second);
+        }
+    }
+    std::optional<std::string> code = "not_a_word";
+    for (const auto& title : titles) {
+        auto answer = wiktionaryPage(key, title);
+        if (answer.first) {
+            std::lock_guard g(cacheLock_);
+            titles_[key] = title;
+            return answer;
+        }
+        code = answer.second;
+        // Only a missing page, or one without English senses, is worth another spelling.
+        if (code != "not_a_word")
+            break;
+    }
+    return {std::nullopt, code};
+}
+
+std::pair<std::optional<LookupResult>, std::optional<std::string>>
+WordService::wiktionaryPage(const std::string& key, const std::string& title) {
+    const auto url = Wiktionary::pageSourceURL(title);
     if (!url)
         return {std::nullopt, "service_down"};
     const NetOutcome outcome = pacer().open(*url, Wiktionary::timeout, NetPacer::maxQueueWait);
@@ -196,9 +225,19 @@ WordService::wiktionaryLookup(const std::string& key) {
 
 namespace {
 
-std::string stringAt(const json& object, const char* key) {
+// A text of the answer as it may be read out: no invisible characters, cut to the limit.
+std::string stringAt(const json& object, const char* key, std::size_t limit) {
     const json* v = SafeJSON::member(object, key);
-    return v && v->is_string() ? v->get<std::string>() : std::string();
+    if (!v || !v->is_string())
+        return {};
+    return LookupText::cut(LookupText::withoutInvisibles(v->get_ref<const std::string&>()), limit);
+}
+
+std::vector<std::string> wordsAt(const json& object, const char* key) {
+    auto words = SafeJSON::stringList(SafeJSON::member(object, key));
+    for (auto& w : words)
+        w = LookupText::cut(LookupText::withoutInvisibles(w), Definition::maxWordLength);
+    return words;
 }
 
 const json* objectArray(const json& object, const char* key) {
@@ -218,24 +257,27 @@ WordService::APIAnswer WordService::dictionaryAPIAnswer(const std::string& key, 
     }
     const json& entry = parsed.front();
     if (const json* w = SafeJSON::member(entry, "word"); w && w->is_string())
-        a.result.word = w->get<std::string>();
-    a.result.phonetic = stringAt(entry, "phonetic");
+        a.result.word = stringAt(entry, "word", Definition::maxWordLength);
+    a.result.phonetic = stringAt(entry, "phonetic", Definition::maxWordLength);
     if (const json* meanings = objectArray(entry, "meanings")) {
         for (const auto& meaning : *meanings) {
-            const std::string pos = stringAt(meaning, "partOfSpeech");
+            const std::string pos = stringAt(meaning, "partOfSpeech", Definition::maxWordLength);
             MeaningGroup group;
             if (const json* defs = objectArray(meaning, "definitions")) {
                 for (const auto& d : *defs) {
                     RawDefinition raw;
-                    raw.definition = Definition{pos, stringAt(d, "definition"), stringAt(d, "example"), {}};
-                    raw.synonyms = SafeJSON::stringList(SafeJSON::member(d, "synonyms"));
-                    raw.antonyms = SafeJSON::stringList(SafeJSON::member(d, "antonyms"));
+                    raw.definition = Definition{pos,
+                                                stringAt(d, "definition", Definition::maxTextLength),
+                                                stringAt(d, "example", Definition::maxExampleLength),
+                                                {}};
+                    raw.synonyms = wordsAt(d, "synonyms");
+                    raw.antonyms = wordsAt(d, "antonyms");
                     group.texts.insert(raw.definition.text);
                     a.raw.push_back(std::move(raw));
                 }
             }
-            group.synonyms = SafeJSON::stringList(SafeJSON::member(meaning, "synonyms"));
-            group.antonyms = SafeJSON::stringList(SafeJSON::member(meaning, "antonyms"));
+            group.synonyms = wordsAt(meaning, "synonyms");
+            group.antonyms = wordsAt(meaning, "antonyms");
             a.groups.push_back(std::move(group));
         }
     }
@@ -282,13 +324,15 @@ LookupResult WordService::cleanDictionaryAPI(LookupResult result, const std::vec
         list.push_back(w);
     };
     for (const auto& r : raw) {
-        if (r.definition.text.empty() || ContentFilter::containsProfanity(r.definition.text)) {
+        // A text of punctuation alone is as empty as no text.
+        if (!LookupText::hasLetterOrDigit(r.definition.text) ||
+            ContentFilter::containsProfanity(r.definition.text)) {
             dropped.insert(r.synonyms.begin(), r.synonyms.end());
             dropped.insert(r.antonyms.begin(), r.antonyms.end());
             continue;
         }
         Definition d = r.definition;
-        if (!d.example.empty() && ContentFilter::containsProfanity(d.example))
+        if (!LookupText::hasLetterOrDigit(d.example) || ContentFilter::containsProfanity(d.example))
             d.example.clear();
         for (const auto& s : r.synonyms)
             addWord(synonyms, s);
@@ -333,8 +377,8 @@ LookupResult WordService::cleanDictionaryAPI(LookupResult result, const std::vec
 // ---------------------------------------------------------------------------
 // Network lookup
 
-LookupResult WordService::networkLookup(const std::string& key) {
-    auto [page, wiktionaryCode] = wiktionaryLookup(key);
+LookupResult WordService::networkLookup(const std::string& key, std::string_view asWritten) {
+    auto [page, wiktionaryCode] = wiktionaryLookup(key, asWritten);
     if (page)
         return *page;
     APIAnswer api = dictionaryAPILookup(key);

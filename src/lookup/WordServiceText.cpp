@@ -24,11 +24,14 @@ LookupResult WordService::clean(LookupResult result) {
     std::vector<Definition> kept;
     bool dropped = false;
     for (auto d : result.definitions) {
-        if (d.text.empty() || ContentFilter::containsProfanity(d.text)) {
+        // Entries stored before texts were cleaned on arrival are cleaned here.
+        d.text = LookupText::withoutInvisibles(d.text);
+        d.example = LookupText::withoutInvisibles(d.example);
+        if (!LookupText::hasLetterOrDigit(d.text) || ContentFilter::containsProfanity(d.text)) {
             dropped = true;
             continue;
         }
-        if (!d.example.empty() && ContentFilter::containsProfanity(d.example))
+        if (!LookupText::hasLetterOrDigit(d.example) || ContentFilter::containsProfanity(d.example))
             d.example.clear();
         kept.push_back(std::move(d));
     }
