@@ -7,12 +7,14 @@
 #include "platform/SpeechRecorder.h"
 #include "speech/Speaker.h"
 #include "ui/KeyPress.h"
+#include "ui/ListTable.h"
 #include "ui/MainWindow.h"
 #include "ui/Screen.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -309,4 +311,67 @@ TEST_F(KeyRouterTest, ClosingTheMainWindowAsksForTheQuitInstead) {
     EXPECT_TRUE(panel.close());
     EXPECT_EQ(asked, 1);
     qApp->removeEventFilter(&router);
+}
+
+// With a screen reader, Qt's accessibility bridge holds each key press back,
+// hands it to the screen reader, and delivers it again later as a posted event
+// of its own, with a second shortcut check; a key the screen reader keeps never
+// comes back. Either way a press must run once, and only once it came back.
+TEST_F(KeyRouterTest, AKeyHandedBackByTheScreenReaderRunsOnce) {
+    KeyRouter router;
+    qApp->installEventFilter(&router);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    window->table->setFocus();
+    int menuRuns = 0;
+    QAction helpItem(QStringLiteral("Help"));
+    helpItem.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Slash));
+    helpItem.setShortcutContext(Qt::ApplicationShortcut);
+    window->addAction(&helpItem);
+    QObject::connect(&helpItem, &QAction::triggered, [&] { ++menuRuns; });
+
+    // The press as the window system gives it first: only its shortcut check.
+    auto firstCheck = [&](int key, Qt::KeyboardModifiers mods) {
+        qt_sendShortcutOverrideEvent(window->table, 0, key, mods);
+    };
+    // The same press handed back by the bridge.
+    auto handBack = [&](int key, Qt::KeyboardModifiers mods) {
+        QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyPress, key, mods));
+        QCoreApplication::postEvent(window->windowHandle(), new QKeyEvent(QEvent::KeyRelease, key, mods));
+        QCoreApplication::processEvents();
+    };
+
+    screen->takes = Command::faster;
+    firstCheck(Qt::Key_PageUp, Qt::NoModifier);
+    EXPECT_TRUE(log.empty()) << "nothing runs before the screen reader has had the key";
+    handBack(Qt::Key_PageUp, Qt::NoModifier);
+    EXPECT_EQ(log, std::vector<std::string>{"handle faster"});
+
+    firstCheck(Qt::Key_Slash, Qt::ControlModifier);
+    EXPECT_EQ(menuRuns, 0) << "a menu key waits for the screen reader too";
+    handBack(Qt::Key_Slash, Qt::ControlModifier);
+    EXPECT_EQ(menuRuns, 1);
+
+    // Kept by the screen reader: the first check alone runs nothing.
+    log.clear();
+    firstCheck(Qt::Key_Escape, Qt::NoModifier);
+    firstCheck(Qt::Key_Slash, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(menuRuns, 1);
+
+    // Straight from the window system, without a bridge: once as well.
+    QTest::keyClick(window->table, Qt::Key_PageUp);
+    QTest::keyClick(window->table, Qt::Key_Slash, Qt::ControlModifier);
+    EXPECT_EQ(log, std::vector<std::string>{"handle faster"});
+    EXPECT_EQ(menuRuns, 2);
+    qApp->removeEventFilter(&router);
+    window->removeAction(&helpItem);
+}
+
+TEST_F(KeyRouterTest, EscapeInTheMenuBarClosesItNotTheScreen) {
+    KeyRouter::Context c = KeyRouter::contextFor(window->menuBar(), window.get());
+    EXPECT_TRUE(c.modalWindow);
+    EXPECT_FALSE(KeyRouter::route(key(escapeKey), c));
+    EXPECT_TRUE(log.empty());
 }

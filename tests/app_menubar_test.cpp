@@ -70,8 +70,10 @@ TEST_F(MenuBarTest, EveryCommandHasOneItemCarryingItsKey) {
         if (const auto key = KeyMap::menuKey(*command)) {
             const std::string written = KeyMap::spell(key->key, key->mods);
             EXPECT_EQ(a->shortcut(), fromWritten(written)) << written << " on " << rawValue(*command);
-            // A key that matches two shortcuts of one action is ambiguous to Qt and runs nothing.
-            EXPECT_EQ(a->shortcuts().size(), 1) << written << " on " << rawValue(*command);
+            // Colon and plus are also answered in the form Qt names them once a key is
+            // handed back without its scan code (Shift with : or +); no other key has two.
+            const bool shifted = key->key == ":" || key->key == "+";
+            EXPECT_EQ(a->shortcuts().size(), shifted ? 2 : 1) << written << " on " << rawValue(*command);
             EXPECT_EQ(a->shortcutContext(), Qt::ApplicationShortcut);
         } else {
             EXPECT_TRUE(a->shortcut().isEmpty()) << rawValue(*command);

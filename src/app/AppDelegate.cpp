@@ -112,11 +112,17 @@ QList<QKeySequence> menuSequences(const Binding& binding) {
     std::uint32_t mods = binding.mods;
     QList<QKeySequence> out;
     // The colon and plus keys are the Shift forms of ; and =, written and said
-    // that way. One sequence only: a key press that matches two shortcuts of one
-    // action is ambiguous to Qt, which then runs nothing.
+    // that way. Shortcuts are checked once the screen reader has handed a key
+    // back (see KeyRouter), from Qt's key alone, which names the shifted
+    // character: so the menu shows Shift with ; or = and answers Shift with : or +.
     if (key == ":" || key == "+") {
+        const int shifted = key == ":" ? Qt::Key_Colon : Qt::Key_Plus;
         key = key == ":" ? ";" : "=";
         mods |= shift;
+        if (const int k = qtKey(key))
+            out.append(QKeySequence(qtModifiers(mods) | k));
+        out.append(QKeySequence(qtModifiers(mods) | shifted));
+        return out;
     }
     if (const int k = qtKey(key))
         out.append(QKeySequence(qtModifiers(mods) | k));

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <cstdio>
@@ -121,6 +123,10 @@ KeyRouter::Context KeyRouter::contextFor(const QWidget* receiver, MainWindow* ma
         else
             c.modalWindow = true;
     }
+    // The menu bar taken by the keyboard (Alt) and open menus keep their keys:
+    // Escape closes them, as everywhere on the desktop.
+    if (qobject_cast<const QMenuBar*>(receiver) || qobject_cast<const QMenu*>(receiver))
+        c.modalWindow = true;
     const QWidget* keyWindow = receiver ? receiver->window() : nullptr;
     c.mainWindowKey = mainWindow && keyWindow == mainWindow;
     if (mainWindow) {
@@ -135,17 +141,65 @@ KeyRouter::Context KeyRouter::contextFor(const QWidget* receiver, MainWindow* ma
     return c;
 }
 
-bool KeyRouter::same(const Pending& p, const QKeyEvent& e) {
-    return p.key == e.key() && p.modifiers == static_cast<int>(e.modifiers()) &&
-           p.scanCode == e.nativeScanCode() && p.text == e.text() && p.repeat == e.isAutoRepeat();
-}
-
 bool KeyRouter::decide(QWidget* receiver, QKeyEvent* event) {
     KeyPress press = KeyPress::from(*event);
     // The shortcut check comes before the key press it stands for.
     if (event->type() == QEvent::ShortcutOverride && press.event.type == platform::KeyEvent::Type::keyUp)
         press.event.type = platform::KeyEvent::Type::keyDown;
     return route(press, contextFor(receiver, App::shared().window));
+}
+
+bool KeyRouter::onShortcutOverride(QWidget* receiver, QKeyEvent* event) {
+    // Modifiers alone are decided when they are pressed or let go.
+    if (QtKeyEvents::isModifierKey(event->key()))
+        return false;
+    const bool ours = replay_ && !replayDecided_ && replay_->key() == event->key() &&
+                      replay_->modifiers() == event->modifiers();
+    if (!ours) {
+        // The first check of a press: nothing runs yet, so a key the screen
+        // reader keeps never reaches a menu shortcut either.
+        event->accept();
+        return true;
+    }
+    // The check of our own copy: the routing decides, and what it passes on
+    // may still be a menu shortcut.
+    replayDecided_ = true;
+    replaySwallowed_ = decide(receiver, event);
+    if (replaySwallowed_)
+        event->accept();
+    return replaySwallowed_;
+}
+
+bool KeyRouter::onKeyPress(QWidget* receiver, QKeyEvent* event) {
+    if (QtKeyEvents::isModifierKey(event->key()))
+        return decide(receiver, event);
+    if (event == replay_) {
+        if (!replayDecided_) {
+            // No shortcut check came first (Qt skips it in the middle of a key sequence).
+            replayDecided_ = true;
+            replaySwallowed_ = decide(receiver, event);
+        }
+        return replaySwallowed_;
+    }
+    // The press itself, straight from the window system or handed back by the
+    // screen reader: delivered once more as a copy of ours, synchronously, so
+    // keys keep their order. A handler may open a dialog with its own event
+    // loop, in which further presses come and go: each keeps its own state.
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                   event->nativeVirtualKey(), event->nativeModifiers(), event->text(), event->isAutoRepeat(),
+                   static_cast<quint16>(event->count()));
+    copy.setTimestamp(event->timestamp());
+    const QKeyEvent* outerReplay = std::exchange(replay_, &copy);
+    const bool outerDecided = std::exchange(replayDecided_, false);
+    const bool outerSwallowed = std::exchange(replaySwallowed_, false);
+    QCoreApplication::sendEvent(receiver, &copy);
+    if (lastEvent_ == &copy)
+        lastEvent_ = nullptr; // another event may take its place on the stack
+    replay_ = outerReplay;
+    replayDecided_ = outerDecided;
+    replaySwallowed_ = outerSwallowed;
+    event->setAccepted(copy.isAccepted());
+    return true;
 }
 
 bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
@@ -178,30 +232,14 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
     }
 
     bool swallow = false;
-    if (type == QEvent::ShortcutOverride) {
-        // Modifiers alone are decided when they are pressed or let go.
-        if (QtKeyEvents::isModifierKey(key->key())) {
-            pending_.reset();
-            return false;
-        }
+    if (type == QEvent::ShortcutOverride)
+        swallow = onShortcutOverride(widget, key);
+    else if (type == QEvent::KeyPress)
+        swallow = onKeyPress(widget, key);
+    else if (QtKeyEvents::isModifierKey(key->key()))
         swallow = decide(widget, key);
-        pending_ = Pending{key->key(),
-                           static_cast<int>(key->modifiers()),
-                           key->nativeScanCode(),
-                           key->text(),
-                           key->isAutoRepeat(),
-                           swallow};
-    } else if (type == QEvent::KeyPress && !QtKeyEvents::isModifierKey(key->key())) {
-        if (pending_ && same(*pending_, *key))
-            swallow = pending_->swallow;
-        else
-            swallow = decide(widget, key);
-        pending_.reset();
-    } else if (QtKeyEvents::isModifierKey(key->key())) {
-        swallow = decide(widget, key);
-    } else {
+    else
         return false; // a key let go
-    }
 
     lastEvent_ = event;
     lastType_ = type;

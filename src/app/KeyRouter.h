@@ -19,6 +19,13 @@ struct KeyPress;
 // the modal key handler; a top screen that captures all keys; Escape and
 // Control+period cancel the top screen; an alias of a command runs it.
 // Everything else goes on to the menu bar, the list table and text fields.
+//
+// Each key press is decided once, after the screen reader has had it: with
+// Qt's accessibility bridge on, a key press goes to the screen reader first
+// and comes back later (unless the screen reader used it) as a second event
+// with a shortcut check of its own. So the first shortcut check of a press is
+// only held back, and the press itself is delivered once more as our own copy,
+// whose shortcut check runs menu shortcuts and whose routing runs everything else.
 class KeyRouter : public QObject {
     Q_OBJECT
 public:
@@ -50,22 +57,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Pending {
-        int key = 0;
-        int modifiers = 0;
-        quint32 scanCode = 0;
-        QString text;
-        bool repeat = false;
-        bool swallow = false;
-    };
     bool decide(QWidget* receiver, QKeyEvent* event);
-    static bool same(const Pending& pending, const QKeyEvent& event);
+    bool onShortcutOverride(QWidget* receiver, QKeyEvent* event);
+    bool onKeyPress(QWidget* receiver, QKeyEvent* event);
 
     // The event that was last decided and where it was, so its trip up the parents is not decided again.
     const QEvent* lastEvent_ = nullptr;
     QEvent::Type lastType_ = QEvent::None;
     QPointer<QObject> lastReceiver_;
     bool lastSwallowed_ = false;
-    // A key decided at its shortcut check, waiting for its key press.
-    std::optional<Pending> pending_;
+    // While a key press is delivered again as our own copy: the copy, and the
+    // verdict on it once its shortcut check has decided it.
+    const QKeyEvent* replay_ = nullptr;
+    bool replayDecided_ = false;
+    bool replaySwallowed_ = false;
 };
