@@ -291,6 +291,23 @@ TEST_F(LookupServiceTest, DiskCacheOrderSequenceAndTrim) {
     EXPECT_EQ(ws().diskSnapshot().size(), 1000u);
 }
 
+TEST_F(LookupServiceTest, AnOverlongTextCachedBeforeIsCutWhenTheCacheIsRead) {
+    // As an earlier version stored it: one enormous definition and example.
+    LookupResult huge = valid("vast", std::string(300000, 'x'));
+    huge.definitions[0].example = std::string(100000, 'y');
+    json entry = huge.dictionary();
+    entry["cache_seq"] = 1;
+    ASSERT_TRUE(SafeJSON::save(json{{"vast", entry}}, WordService::cachePath()).ok);
+    const auto r = ws().lookupSync("vast");
+    EXPECT_EQ(r.source, "cache");
+    ASSERT_EQ(r.definitions.size(), 1u);
+    EXPECT_EQ(r.definitions[0].text, std::string(Definition::maxTextLength, 'x') + "…");
+    EXPECT_EQ(r.definitions[0].example, std::string(Definition::maxExampleLength, 'y') + "…");
+    // The next store writes the cut entry.
+    ws().putForTest("other", valid("other", "Other."));
+    EXPECT_LT(std::filesystem::file_size(WordService::cachePath()), 10000u);
+}
+
 TEST_F(LookupServiceTest, ForgetRewritesTheFileOnlyWhenTheDiskCacheChanged) {
     ws().putForTest("kept", valid("kept", "Kept."));
     ws().dropMemoryForTest();

@@ -44,6 +44,27 @@ std::string WordService::cachePath() {
 
 namespace {
 
+// Entries stored before texts were cut to length are cut as the cache is read, so one
+// enormous definition stops being rewritten with every later store.
+void cutLongTexts(json& entry) {
+    if (!entry.is_object())
+        return;
+    const auto definitions = entry.find("definitions");
+    if (definitions == entry.end() || !definitions->is_array())
+        return;
+    for (json& d : *definitions) {
+        if (!d.is_object())
+            continue;
+        for (const auto& [name, limit] : {std::pair{"definition", Definition::maxTextLength},
+                                          std::pair{"example", Definition::maxExampleLength}}) {
+            // A text is at least as long in bytes as in characters: only a longer one can need cutting.
+            const auto text = d.find(name);
+            if (text != d.end() && text->is_string() && text->get_ref<const std::string&>().size() > limit)
+                *text = LookupText::cut(text->get_ref<const std::string&>(), limit);
+        }
+    }
+}
+
 std::int64_t sequenceOf(const json& entry) {
     if (!entry.is_object())
         return 0;
@@ -58,8 +79,10 @@ json& WordService::loadDisk() {
     const auto loaded = SafeJSON::load(cachePath());
     disk_ = loaded.value && loaded.value->is_object() ? *loaded.value : json::object();
     std::vector<std::pair<std::int64_t, std::string>> order;
-    for (auto it = disk_->begin(); it != disk_->end(); ++it)
+    for (auto it = disk_->begin(); it != disk_->end(); ++it) {
+        cutLongTexts(it.value());
         order.emplace_back(sequenceOf(it.value()), it.key());
+    }
     std::sort(order.begin(), order.end());
     diskOrder_.clear();
     for (auto& [seq, key] : order)
