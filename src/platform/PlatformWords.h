@@ -8,6 +8,8 @@ namespace PlatformWords {
 inline constexpr std::string_view commandKey = "Control"; // the primary shortcut modifier
 inline constexpr std::string_view optionKey = "Alt";
 inline constexpr std::string_view controlKey = "Super";
+// The key that reaches a key's third symbol, where the other editions hold Option.
+inline constexpr std::string_view thirdLevelKey = "AltGr";
 inline constexpr std::string_view screenReader = "Orca";
 inline constexpr std::string_view systemVoice = "System voice";
 inline constexpr std::string_view theSystemVoice = "the system voice";

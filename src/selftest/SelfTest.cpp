@@ -14,6 +14,7 @@
 #include "selftest/WordsServiceTests.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
+#include "typing/TypingArea.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -61,6 +62,7 @@ std::int32_t SelfTest::run() {
     CoreTests::run(t);
     ShellTests::run(t);
     GamesArea::selfTest(t);
+    TypingArea::selfTest(t);
     // The lookup suites close the writing tools' suites; until those exist they run here.
     WordsServiceTests::run(t);
 

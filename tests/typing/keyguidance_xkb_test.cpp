@@ -1,0 +1,227 @@
+// Key guidance on real keymaps compiled by name with xkbcommon: no X server needed.
+#include "data/WordData.h"
+#include "platform/KeyEvent.h"
+#include "platform/KeyboardLayout.h"
+#include "platform/desktop/XkbKeyboard.h"
+#include "typing/KeyGuidance.h"
+#include "typing/TypingText.h"
+
+#include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon.h>
+
+namespace {
+
+using platform::desktop::XkbLayout;
+using platform::desktop::XkbLiveKeyboard;
+using platform::desktop::XkbNames;
+using Place = KeyGuidance::Place;
+namespace K = platform::KeyCode;
+
+class XkbGuidanceTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { WordData::shared().loadSmall(); }
+
+    static KeyGuidance compiled(const std::string& layout, const std::string& variant = {},
+                                const std::string& model = "pc105") {
+        const auto keymap = XkbLayout::fromNames({"evdev", model, layout, variant, ""});
+        EXPECT_NE(keymap, nullptr) << layout;
+        return keymap ? KeyGuidance::from(*keymap) : KeyGuidance();
+    }
+};
+
+struct PlaceCase {
+    const char* layout;
+    const char* variant;
+    const char* character;
+    Place place;
+};
+
+TEST_F(XkbGuidanceTest, CharactersSitWhereEachLayoutPutsThem) {
+    const PlaceCase cases[] = {
+        {"us", "", "a", {K::a, false, false}},
+        {"us", "", "@", {K::two, true, false}},
+        {"us", "", "#", {K::three, true, false}},
+        {"gb", "", "#", {K::backslash, false, false}},
+        {"gb", "", "\"", {K::two, true, false}},
+        {"gb", "", "\u00A3", {K::three, true, false}},
+        {"gb", "", "@", {K::quote, true, false}},
+        {"gb", "", "\\", {K::isoSection, false, false}},
+        {"gb", "", "\u20AC", {K::four, false, true}},
+        {"de", "", "z", {K::y, false, false}},
+        {"de", "", "y", {K::z, false, false}},
+        {"de", "", "Z", {K::y, true, false}},
+        {"de", "", "@", {K::q, false, true}},
+        {"fr", "", "a", {K::q, false, false}},
+        {"fr", "", "q", {K::a, false, false}},
+        {"fr", "", "m", {K::semicolon, false, false}},
+        {"fr", "", "1", {K::one, true, false}},
+        {"fr", "", "&", {K::one, false, false}},
+        // Dead keys count with their spacing character.
+        {"us", "intl", "\u00B4", {K::quote, false, false}},
+        {"us", "intl", "`", {K::grave, false, false}},
+        {"us", "intl", "~", {K::grave, true, false}},
+        {"us", "intl", "^", {K::six, true, false}},
+        {"us", "intl", "'", {K::quote, false, true}},
+        {"us", "intl", "\"", {K::quote, true, true}},
+    };
+    for (const auto& c : cases) {
+        const KeyGuidance g = compiled(c.layout, c.variant);
+        const auto it = g.places.find(c.character);
+        ASSERT_NE(it, g.places.end()) << c.layout << "(" << c.variant << ") " << c.character;
+        EXPECT_EQ(it->second, c.place) << c.layout << "(" << c.variant << ") " << c.character;
+    }
+}
+
+TEST_F(XkbGuidanceTest, SourceAndShapeComeFromTheNames) {
+    EXPECT_EQ(compiled("us").sourceID, "xkb:us");
+    EXPECT_TRUE(compiled("us").isUS());
+    EXPECT_TRUE(compiled("gb").isBritishPC());
+    EXPECT_EQ(compiled("us", "intl").sourceID, "xkb:us(intl)");
+    EXPECT_TRUE(compiled("de").isISO);
+    EXPECT_FALSE(compiled("us", "", "pc104").isISO);
+    // The key beside left Shift does not exist on an ANSI keyboard, whatever the keymap says.
+    for (const auto& [ch, place] : compiled("us", "", "pc104").places)
+        EXPECT_NE(place.code, K::isoSection) << ch;
+}
+
+TEST_F(XkbGuidanceTest, HowASymbolIsTypedSaysWhatALinuxUserPresses) {
+    EXPECT_EQ(compiled("us", "", "pc104").how("@"), "Shift plus 2");
+    EXPECT_EQ(compiled("gb").how("#"), "the key left of Return");
+    EXPECT_EQ(compiled("gb").how("\u20AC"), "AltGr plus 4");
+    EXPECT_EQ(compiled("gb").how("|"), "Shift plus the key left of Z");
+    EXPECT_EQ(compiled("de").how("@"), "AltGr plus Q");
+    EXPECT_EQ(compiled("us", "intl").how("'"), "AltGr plus apostrophe");
+    EXPECT_EQ(compiled("us").how("\u00E9"), std::nullopt);
+    EXPECT_EQ(
+        TypingText::symbolsTip(compiled("gb", "mac")),
+        "Symbols are typed with a modifier and another key. On your keyboard, at sign is Shift plus 2 and "
+        "hash is AltGr plus 3. Keyboard Feedback tells you where any key is.");
+}
+
+TEST_F(XkbGuidanceTest, DescriptionsFollowTheLayout) {
+    struct Case {
+        const char* layout;
+        const char* variant;
+        const char* key;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"us", "", "f", "F. home row, left index finger - HOME POSITION with bump. Use your left index."},
+        {"us", "", "T",
+         "capital T. top row, left index finger stretch. Use your left index. Hold Shift with the opposite "
+         "hand for "
+         "the capital."},
+        {"us", "", "!",
+         "exclamation mark. number row, Shift plus 1, right Shift with your right pinky. Use your left "
+         "pinky."},
+        {"de", "", "z", "Z. top row, right index finger stretch. Use your right index."},
+        {"de", "", "Z",
+         "capital Z. top row, right index finger stretch. Use your right index. Hold Shift with the opposite "
+         "hand "
+         "for the capital."},
+        {"gb", "mac", "#", "hash. number row, AltGr plus 3. Use your left middle."},
+        {"gb", "mac", "\u00A3",
+         "\u00A3. number row, Shift plus 3, right Shift with your right pinky. Use your left middle."},
+        {"gb", "", "@",
+         "at sign. home row, Shift plus apostrophe, left Shift with your left pinky. Use your right pinky."},
+        {"gb", "", "#",
+         "hash. home row, far right, the key left of Return, right pinky stretch. Use your right pinky."},
+        {"fr", "", "a", "A. top row, left pinky reach up. Use your left pinky."},
+        {"fr", "", "1",
+         "one. number row, Shift plus 1, right Shift with your right pinky. Use your left pinky."},
+        {"us", "intl", "'", "apostrophe. home row, AltGr plus apostrophe. Use your right pinky."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(compiled(c.layout, c.variant).describe(c.key), c.said) << c.layout << " " << c.key;
+}
+
+TEST_F(XkbGuidanceTest, AKeymapSwitchIsReadAgainOnceItSettles) {
+    // No X server here: the notify handling is handed the keymaps the server would send.
+    XkbLiveKeyboard keyboard(XkbLiveKeyboard::Mode::server, nullptr, {});
+    const auto compile = [](const char* layout) {
+        const std::string name(layout);
+        const xkb_rule_names rmlvo{"evdev", "pc105", name.c_str(), nullptr, nullptr};
+        return xkb_keymap_new_from_names(platform::desktop::sharedXkbContext(), &rmlvo,
+                                         XKB_KEYMAP_COMPILE_NO_FLAGS);
+    };
+    xkb_keymap* us = compile("us");
+    xkb_keymap* de = compile("de,us");
+    ASSERT_TRUE(us && de);
+
+    int notices = 0;
+    keyboard.watch([&] { ++notices; });
+    keyboard.keymapChanged(us, {"evdev", "pc105", "us", "", ""});
+    keyboard.flushPendingChange();
+    const auto first = KeyGuidance::from(*keyboard.read());
+    EXPECT_EQ(first.sourceID, "xkb:us");
+    EXPECT_EQ(first.places.at("z").code, K::z);
+
+    // A burst of events tells the watchers once.
+    keyboard.keymapChanged(de, {"evdev", "pc105", "de,us", ",", ""});
+    keyboard.groupChanged(0);
+    EXPECT_TRUE(keyboard.changePending());
+    keyboard.flushPendingChange();
+    EXPECT_EQ(notices, 2);
+    const auto german = KeyGuidance::from(*keyboard.read());
+    EXPECT_EQ(german.sourceID, "xkb:de");
+    EXPECT_EQ(german.places.at("z").code, K::y);
+
+    // Switching to the second group of the same keymap.
+    keyboard.groupChanged(1);
+    keyboard.flushPendingChange();
+    EXPECT_EQ(notices, 3);
+    const auto second = KeyGuidance::from(*keyboard.read());
+    EXPECT_EQ(second.sourceID, "xkb:us");
+    EXPECT_EQ(second.places.at("z").code, K::z);
+    xkb_keymap_unref(us);
+    xkb_keymap_unref(de);
+}
+
+TEST_F(XkbGuidanceTest, TheWatchFollowsASwitchIntoTheCurrentLayout) {
+    XkbLiveKeyboard keyboard(XkbLiveKeyboard::Mode::server, nullptr, {});
+    const xkb_rule_names us{"evdev", "pc105", "us", nullptr, nullptr};
+    const xkb_rule_names fr{"evdev", "pc105", "fr", nullptr, nullptr};
+    xkb_keymap* usMap =
+        xkb_keymap_new_from_names(platform::desktop::sharedXkbContext(), &us, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_keymap* frMap =
+        xkb_keymap_new_from_names(platform::desktop::sharedXkbContext(), &fr, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    keyboard.keymapChanged(usMap, {"evdev", "pc105", "us", "", ""});
+    keyboard.flushPendingChange();
+    keyboard.watch([&] { KeyGuidance::setCurrent(KeyGuidance::from(*keyboard.read())); });
+    keyboard.keymapChanged(frMap, {"evdev", "pc105", "fr", "", ""});
+    keyboard.flushPendingChange();
+    EXPECT_EQ(KeyGuidance::current().sourceID, "xkb:fr");
+    EXPECT_EQ(KeyGuidance::current().places.at("a").code, K::q);
+    xkb_keymap_unref(usMap);
+    xkb_keymap_unref(frMap);
+}
+
+TEST_F(XkbGuidanceTest, ConfiguredLayoutIsCompiledAtEachRead) {
+    XkbNames names{"", "pc104", "us", "", ""};
+    XkbLiveKeyboard keyboard(XkbLiveKeyboard::Mode::configured, nullptr, [&] { return names; });
+    EXPECT_EQ(keyboard.read()->sourceID(), "xkb:us");
+    EXPECT_FALSE(keyboard.read()->isISO());
+    names = {"", "pc105", "de", "nodeadkeys", ""};
+    const auto layout = keyboard.read();
+    EXPECT_EQ(layout->sourceID(), "xkb:de(nodeadkeys)");
+    EXPECT_TRUE(layout->isISO());
+    EXPECT_EQ(layout->translate(K::y, false, false), "z");
+    EXPECT_EQ(keyboard.capsLockOn(), std::nullopt);
+    // A layout that does not exist reads as none, and the tutor falls back to its US table.
+    names = {"", "pc105", "no-such-layout", "", ""};
+    EXPECT_EQ(keyboard.read(), nullptr);
+}
+
+TEST(XkbNamesTest, ServerPropertyAndSourceIDs) {
+    const char bytes[] = "evdev\0pc105\0gb,de\0,nodeadkeys\0grp:alt_shift_toggle";
+    const std::string property(bytes, sizeof bytes);
+    const XkbNames names = XkbNames::fromServerProperty(property);
+    EXPECT_EQ(names, (XkbNames{"evdev", "pc105", "gb,de", ",nodeadkeys", "grp:alt_shift_toggle"}));
+    EXPECT_EQ(names.sourceID(0), "xkb:gb");
+    EXPECT_EQ(names.sourceID(1), "xkb:de(nodeadkeys)");
+    EXPECT_EQ(names.sourceID(5), "xkb:us");
+    EXPECT_TRUE(names.isISO());
+    EXPECT_FALSE((XkbNames{"evdev", "pc104", "us", "", ""}).isISO());
+}
+
+} // namespace
