@@ -54,4 +54,10 @@ if(XVFB_RUN AND XDOTOOL)
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
                      ${CMAKE_SOURCE_DIR}/tests/scripts/startup_flow_check.sh $<TARGET_FILE:tarvelo>)
     set_tests_properties(startup_flow_keys PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+    # Main menu -> Games -> each game's menu and difficulty -> back, and Quick Play, by keys alone:
+    # every sentence heard is the expected one, once.
+    add_test(NAME games_menu_keys
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
+                     ${CMAKE_SOURCE_DIR}/tests/scripts/games_menu_keys_check.sh $<TARGET_FILE:tarvelo>)
+    set_tests_properties(games_menu_keys PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()

@@ -2,6 +2,9 @@
 
 #include "app/App.h"
 #include "app/Shell.h"
+#include "games/GamesArea.h"
+#include "ui/ListScreen.h"
+#include "ui/MainWindow.h"
 
 namespace Areas {
 
@@ -14,7 +17,8 @@ void missing(const char* sentence) {
 } // namespace
 
 void gamesMenu() {
-    missing("The word games are not in this build yet.");
+    if (MainWindow* window = App::shared().window)
+        window->push(GamesArea::gamesMenu());
 }
 
 void typingMenu() {
@@ -34,7 +38,7 @@ void practiceMode() {
 }
 
 void quickPlay() {
-    missing("Quick Play is not in this build yet.");
+    GamesArea::quickPlay();
 }
 
 void statistics() {

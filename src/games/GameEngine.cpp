@@ -143,6 +143,24 @@ void GameEngine::finishGame(const std::string& prefix) {
         h->gameEnded(*this);
 }
 
+void GameEngine::cannotContinue(const std::string& sentence) {
+    if (finished)
+        return;
+    finished = true;
+    acceptingInput = false;
+    if (auto* h = currentHost())
+        h->stopMusic();
+    play("wrong");
+    endLine = sentence;
+    say(sentence, true);
+    if (auto* h = currentHost())
+        h->gameEnded(*this);
+}
+
+std::string GameEngine::noWordsSentence() const {
+    return name() + " cannot be played: its built-in word list is empty or damaged.";
+}
+
 SaveSlot& GameEngine::slot() {
     if (!saveSlot)
         saveSlot = std::make_shared<SaveSlot>(key);

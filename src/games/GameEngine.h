@@ -134,6 +134,11 @@ public:
     void refuse();
     // Ends the game once: the score is recorded, the end line said, the host told.
     void finishGame(const std::string& prefix = "Game over! ");
+    // The game cannot go on because its built-in words are missing or damaged:
+    // says so in one sentence and ends without scoring; a save is left as it was.
+    void cannotContinue(const std::string& sentence);
+    // "<name> cannot be played: its built-in word list is empty or damaged."
+    std::string noWordsSentence() const;
     // The game's save slot, made with the default path on first use.
     SaveSlot& slot();
     void statsStart(const nlohmann::json* stats);

@@ -274,7 +274,11 @@ bool GameScreen::canHandle(Command command) {
 
 void GameScreen::giveUp() {
     engine->pause();
-    Shell::confirm("Give up?", std::string(SavedGames::confirmYes), std::string(SavedGames::confirmNo),
+    askToEnd("Give up?");
+}
+
+void GameScreen::askToEnd(const std::string& question) {
+    Shell::confirm(question, std::string(SavedGames::confirmYes), std::string(SavedGames::confirmNo),
                    [weak = weak_from_this()](bool yes) {
                        auto self = std::static_pointer_cast<GameScreen>(weak.lock());
                        if (!self)
@@ -311,17 +315,7 @@ void GameScreen::cancel() {
         }));
         return;
     }
-    Shell::confirm(game.quitQuestion(), std::string(SavedGames::confirmYes),
-                   std::string(SavedGames::confirmNo), [weak = weak_from_this()](bool yes) {
-                       auto self = std::static_pointer_cast<GameScreen>(weak.lock());
-                       if (!self)
-                           return;
-                       if (yes)
-                           self->engine->endNow();
-                       else
-                           self->engine->continueAfterCancel();
-                       self->focusField();
-                   });
+    askToEnd(game.quitQuestion());
 }
 
 void GameScreen::leaveChosen(const std::string& choice) {
@@ -357,10 +351,13 @@ void GameScreen::bookkeeping() {
     music = MusicChoice::keep();
     if (timer)
         timer->stop();
-    App& app = App::shared();
-    if (auto chain = engine->chainToRecord())
-        app.session.updateChain(*chain);
-    app.gameFinished(engine->key, engine->correctCount, engine->wrongCount);
+    // A game that could not be played at all (no words to play with) is not counted.
+    if (engine->result || engine->suspended) {
+        App& app = App::shared();
+        if (auto chain = engine->chainToRecord())
+            app.session.updateChain(*chain);
+        app.gameFinished(engine->key, engine->correctCount, engine->wrongCount);
+    }
     redraw();
 }
 

@@ -99,4 +99,6 @@ private:
     void focusField();
     void startTicking();
     void giveUp();
+    // Yes ends the game; No goes on with it.
+    void askToEnd(const std::string& question);
 };

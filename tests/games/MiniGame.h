@@ -22,6 +22,7 @@ public:
     bool letterGuesses = false;
     bool betweenWords = false;
     bool hints = true;
+    bool noWords = false; // as if its built-in list were empty
     int limit = 40;
     std::vector<std::string> guesses;
     std::vector<std::string> submitted;
@@ -33,6 +34,10 @@ public:
     std::string upper() const { return std::string(1, static_cast<char>(letter[0] - 'a' + 'A')); }
 
     void start() override {
+        if (noWords) {
+            cannotContinue(noWordsSentence());
+            return;
+        }
         started = true;
         scores.resetCurrent();
         statsStart(nullptr);

@@ -4,59 +4,7 @@
 # Usage (inside an X server, e.g. under xvfb-run): startup_flow_check.sh <tarvelo binary>
 set -euo pipefail
 
-bin=$(realpath "$1")
-work=$(mktemp -d)
-pid=
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export TARVELO_DATA_DIR=$work/data TARVELO_SPEECH=record TARVELO_SPEECH_LOG=$work/speech.log
-export TARVELO_SCREEN_READER=0 SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb
-# Our own runtime folder: another copy running elsewhere on the machine is not this one.
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR=$work/run
-log=$TARVELO_SPEECH_LOG
-
-fail() {
-    echo "FAIL: $*"
-    echo "--- speech so far:"
-    [ -f "$log" ] && cut -c1-220 "$log"
-    exit 1
-}
-
-# Waits until the recorded speech holds the text (at most 20 seconds).
-wait_for() {
-    for _ in $(seq 200); do
-        if [ -f "$log" ] && grep -qF -- "$1" "$log"; then return 0; fi
-        sleep 0.1
-    done
-    fail "never heard: $1"
-}
-
-start() {
-    : > "$log"
-    "$bin" > "$work/out.txt" 2>&1 &
-    pid=$!
-    local wid
-    wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tarvelo$' | head -1) || fail "no window"
-    xdotool windowfocus --sync "$wid" || true
-}
-
-quit() {
-    xdotool key ctrl+q
-    wait_for '"Goodbye!"'
-    xdotool key Return
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "still running after the goodbye"
-    wait "$pid" || fail "exit code $?"
-    pid=
-}
+source "$(dirname "$0")/keys_session.sh"
 
 # --- A first start ---------------------------------------------------------------
 start

@@ -323,10 +323,13 @@ std::uint32_t ownBit(int key) {
 
 double timestampOf(const QKeyEvent& event) {
     const double now = uptime();
-    // X11 and Wayland stamp events on the same monotonic clock in milliseconds;
-    // a stamp that does not fit that clock is not trusted.
+    // X11 and Wayland stamp events on the same monotonic clock in milliseconds
+    // (on Xvfb a key arrives 1 to 2 ms after its stamp). A stamp more than about
+    // 2 s away is from another clock (the X server's 32-bit clock wraps after
+    // 49 days): games drop keys stamped before their prompt, so such a key is
+    // stamped on arrival instead.
     const double stamped = static_cast<double>(event.timestamp()) / 1000.0;
-    if (stamped > 0 && stamped <= now + 0.05 && stamped >= now - 10.0)
+    if (stamped > 0 && stamped <= now + 0.05 && stamped >= now - 2.0)
         return stamped;
     return now;
 }
