@@ -54,14 +54,9 @@ QSize ListCell::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& 
 
 void ListCell::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const Palette palette = Theme::current();
+    // A row cut by the edge of the list is drawn as far as it shows: left
+    // blank, it would be an empty band to someone reading at a large size.
     const QRect row = option.rect.adjusted(0, 0, 0, -rowSpacing);
-    // A row cut by the edge of the list is left out rather than shown cut in
-    // half; the count of rows out of view tells that it is there.
-    if (auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) {
-        const QRect visible = view->viewport()->rect();
-        if (!visible.contains(row) && row.height() <= visible.height())
-            return;
-    }
     const bool selected = option.state & QStyle::State_Selected;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

@@ -143,6 +143,14 @@ void ListTable::remeasure() {
     scheduleDelayedItemsLayout();
 }
 
+void ListTable::doItemsLayout() {
+    QListView::doItemsLayout();
+    // The rows keep their scroll offset in pixels while their heights change,
+    // which would carry the highlight out of sight.
+    if (const QModelIndex current = currentIndex(); current.isValid())
+        scrollTo(current);
+}
+
 void ListTable::reset() {
     QListView::reset();
     Accessibility::rowsReset(this);

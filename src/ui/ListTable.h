@@ -59,6 +59,8 @@ public:
 
     void keyPressEvent(QKeyEvent* event) override;
     void reset() override;
+    // Rows measured again (a new text size, a new width) keep the selected row in view.
+    void doItemsLayout() override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -474,7 +474,7 @@ void MainWindow::updateMore() {
     Screen* s = top();
     const int rows = table->rows()->rowCount();
     if (s && s->usesTable() && rows >= 1) {
-        // Rows cut by the edge are not drawn (see ListCell), so they count as out of view.
+        // A row cut by the edge is drawn only in part, so it still counts as out of view.
         const QRect visible = table->viewport()->rect();
         auto shown = [&](const QModelIndex& i) {
             const QRect r = table->visualRect(i).adjusted(0, 0, 0, -ListCell::rowSpacing);
