@@ -8,7 +8,9 @@
 #include "app/Shell.h"
 #include "app/ShellRows.h"
 #include "data/C.h"
+#include "data/Settings.h"
 #include "data/Unicode.h"
+#include "platform/Notifications.h"
 #include "platform/PlatformWords.h"
 #include "speech/Speaker.h"
 #include "ui/MainWindow.h"
@@ -51,17 +53,49 @@ void answer(const std::string& text) {
     Speaker::shared().answer(text, true);
 }
 
-// A list that shows current values: it builds its rows again each time it is
-// shown after a screen opened from it closes, before it speaks.
+// A list that shows current values. It builds its rows again each time it is
+// shown after a screen opened from it closes, before it speaks, and whenever
+// a setting changes while it is open (Preferences, a menu item, a global key),
+// so a row never reads out a value that is no longer in force.
 class ValueList : public ListScreen {
 public:
-    using ListScreen::ListScreen;
+    ValueList(std::string title, std::optional<std::string> detail, MusicChoice music, Build build)
+        : ListScreen(std::move(title), std::move(detail), std::move(music), std::move(build)) {
+        auto follow = [this](const Notifications::Notification&) { refreshValues(); };
+        for (std::string_view name : {tvSettingsChanged, tvThemeChanged, tvSpeechModeChanged})
+            observers_.emplace_back(name, follow);
+    }
 
     void didAppear() override {
         if (appearances > 0)
             rebuild();
         ListScreen::didAppear();
     }
+
+private:
+    // Only the rows whose text changed are drawn again, and nothing is said:
+    // whoever changed the setting has said so already.
+    void refreshValues() {
+        if (!build)
+            return;
+        std::vector<ListItem> fresh = build();
+        if (fresh.size() != items.size()) {
+            rebuild();
+            return;
+        }
+        std::vector<std::int64_t> changed;
+        for (std::size_t i = 0; i < fresh.size(); ++i)
+            if (fresh[i].label != items[i].label || fresh[i].hint != items[i].hint)
+                changed.push_back(static_cast<std::int64_t>(i));
+        items = std::move(fresh);
+        // A list under another screen is drawn again when it comes back.
+        if (!window || window->top() != this)
+            return;
+        for (std::int64_t row : changed)
+            window->reloadTableRow(row);
+    }
+
+    std::vector<Notifications::Observer> observers_;
 };
 
 const std::vector<std::string> difficultyOptions{"Easy - More time, more hints", "Medium - Balanced",
