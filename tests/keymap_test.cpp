@@ -131,7 +131,9 @@ TEST(KeyMap, WritesAndSaysKeysInLinuxWords) {
     EXPECT_EQ(KeyMap::spell(KeyMap::up(), control | option | command | shift), "Super+Alt+Control+Shift+Up");
     EXPECT_EQ(KeyMap::spell("\r", command), "Control+Return");
     EXPECT_EQ(KeyMap::spell("\x1b", 0), "Escape");
-    EXPECT_EQ(KeyMap::spell("\b", 0), "Delete");
+    // A PC keyboard's names: Backspace before the cursor, Delete after it.
+    EXPECT_EQ(KeyMap::spell("\b", 0), "Backspace");
+    EXPECT_EQ(KeyMap::spell(KeyMap::forwardDelete(), 0), "Delete");
     EXPECT_EQ(KeyMap::spell(KeyMap::fn(20), 0), "F20");
     EXPECT_EQ(KeyMap::spell("\u00e9", command), "Control+\u00c9");
 
@@ -164,7 +166,8 @@ TEST(KeyMap, DumpIsSortedWithoutRepeatsOrBareColonAndPlus) {
         EXPECT_NE(line.back(), ':') << line;
         EXPECT_FALSE(line.size() > 1 && line.back() == '+') << line;
     }
-    for (const char* expected : {"Control+Shift+;", "Control+Shift+=", "Shift+Page Up", "Alt+H", "Control+."})
+    for (const char* expected :
+         {"Control+Shift+;", "Control+Shift+=", "Shift+Page Up", "Alt+H", "Control+.", "Backspace", "Delete"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
 }
 

@@ -59,8 +59,10 @@ const std::vector<std::string>& modifiers() {
 // The guide is read aloud, so it names punctuation keys in words ("Control+Comma").
 const std::vector<std::string>& named() {
     static const std::vector<std::string> list = [] {
-        std::vector<std::string> out{"Return", "Space", "Tab",  "Delete", "Escape",  "Up",       "Down",
+        std::vector<std::string> out{"Return", "Space", "Tab",  "Escape", "Up",      "Down",
                                      "Left",   "Right", "Home", "End",    "Page Up", "Page Down"};
+        out.emplace_back(PlatformWords::backspaceKey);
+        out.emplace_back(PlatformWords::forwardDeleteKey);
         for (const auto& k : PlatformWords::punctuationKeys)
             out.emplace_back(k.word);
         return out;

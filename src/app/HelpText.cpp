@@ -86,7 +86,9 @@ std::vector<std::string> navigation() {
         "Return: Continue",
         "",
         "In text fields:",
-        "Type to enter text. Delete removes the character before the cursor.",
+        "Type to enter text. " + str(PlatformWords::backspaceKey) +
+            " removes the character before the cursor, " + str(PlatformWords::forwardDeleteKey) +
+            " the one after it.",
         "Return: Confirm. Escape: Cancel.",
         "",
         "Every command is also in the menu bar. Press and release Alt to reach it, then use the arrow keys.",
@@ -368,7 +370,7 @@ std::vector<std::string> infoHowToPlay() {
         "In Games:",
         "Type letters to spell your answer",
         "Press Return to submit your answer",
-        "Press Delete to delete a letter",
+        "Press " + str(PlatformWords::backspaceKey) + " to delete a letter",
         "Press " + spell("h", option) + " for a hint in Word Scramble, Hangman and Category Challenge",
         "Press " + spell("r", option) + " to repeat the word",
         "Press " + spell("s", option) + " to hear your score",

@@ -274,9 +274,11 @@ const std::vector<std::string>& screenKeys() {
     static const std::vector<std::string> keys = [] {
         std::vector<std::string> out{"Return", "Space", "Escape"};
         out.push_back(spell(".", command));
-        for (const char* k :
-             {"Delete", "Tab", "Up", "Down", "Left", "Right", "Home", "End", "1", "2", "3", "4",
-              "5",      "6",   "7",  "8",    "9",    "R",     "Y",    "N",   "P", "I", "A"})
+        // Text fields take both keys that remove a character.
+        out.push_back(spell("\b", 0));
+        out.push_back(spell(forwardDelete(), 0));
+        for (const char* k : {"Tab", "Up", "Down", "Left", "Right", "Home", "End", "1", "2", "3", "4",
+                              "5",   "6",  "7",    "8",    "9",     "R",    "Y",   "N", "P", "I", "A"})
             out.emplace_back(k);
         for (const char* k : {"h", "r", "s", "k", "d", "g"})
             out.push_back(spell(k, option));
@@ -464,7 +466,7 @@ std::string written(std::string_view key, std::uint32_t mods, bool words) {
         {"\r", "Return"},
         {" ", "Space"},
         {"\t", "Tab"},
-        {"\b", "Delete"},
+        {"\b", std::string(PlatformWords::backspaceKey)},
         {"\x1b", "Escape"},
         {up(), "Up"},
         {down(), "Down"},
@@ -474,7 +476,7 @@ std::string written(std::string_view key, std::uint32_t mods, bool words) {
         {pageDown(), "Page Down"},
         {home(), "Home"},
         {end(), "End"},
-        {forwardDelete(), "Forward Delete"},
+        {forwardDelete(), std::string(PlatformWords::forwardDeleteKey)},
         {insert(), "Insert"},
     };
     for (const auto& [ch, name] : names)

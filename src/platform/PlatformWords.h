@@ -68,4 +68,9 @@ constexpr std::string_view keyWord(std::string_view symbol) {
             return k.word;
     return {};
 }
+
+// The two keys that remove a character on a PC keyboard: the one before the
+// cursor (the other editions' "Delete") and the one after it (their "Forward Delete").
+inline constexpr std::string_view backspaceKey = "Backspace";
+inline constexpr std::string_view forwardDeleteKey = "Delete";
 } // namespace PlatformWords
