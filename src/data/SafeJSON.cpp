@@ -191,7 +191,7 @@ std::string failure(const std::string& path, int error) {
            std::strerror(error) + ").";
 }
 
-bool writeAll(int fd, const std::string& bytes) {
+bool writeAll(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -328,19 +328,22 @@ std::optional<std::string> serialise(const nlohmann::json& value) {
     }
 }
 
-SaveResult save(const nlohmann::json& value, const std::string& path) {
+SaveResult save(const nlohmann::json& value, const std::string& path, SaveOptions options) {
+    const auto text = serialise(value);
+    if (!text)
+        return {false, "The file " + fs::path(path).filename().string() +
+                           " could not be saved because it holds text that "
+                           "is not valid Unicode."};
+    return saveText(*text, path, options);
+}
+
+SaveResult saveText(std::string_view text, const std::string& path, SaveOptions options) {
     const fs::path target(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec)
         return {false, "The folder " + folder.string() + " could not be created (" + ec.message() + ")."};
-
-    const auto text = serialise(value);
-    if (!text)
-        return {false, "The file " + target.filename().string() +
-                           " could not be saved because it holds text that "
-                           "is not valid Unicode."};
 
     // Write beside the target and rename over it: a reader (or a crash) sees
     // either the old complete file or the new one, never half of one.
@@ -349,10 +352,12 @@ SaveResult save(const nlohmann::json& value, const std::string& path) {
     if (fd < 0)
         return {false, failure(path, errno)};
     struct stat old {};
-    const mode_t mode =
-        (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ? (old.st_mode & 07777) : creationMode();
+    mode_t mode = 0600; // what mkostemp made
+    if (!options.privateFile)
+        mode = (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ? (old.st_mode & 07777)
+                                                                         : creationMode();
     ::fchmod(fd, mode);
-    if (!writeAll(fd, *text) || ::fsync(fd) != 0) {
+    if (!writeAll(fd, text) || (options.durable && ::fsync(fd) != 0)) {
         const int error = errno;
         ::close(fd);
         ::unlink(temp.c_str());
@@ -363,6 +368,8 @@ SaveResult save(const nlohmann::json& value, const std::string& path) {
         ::unlink(temp.c_str());
         return {false, failure(path, error)};
     }
+    if (!options.durable)
+        return {true, std::nullopt};
     if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);
         ::close(dir);

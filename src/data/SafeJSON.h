@@ -32,7 +32,16 @@ struct SaveResult {
     bool ok = false;
     std::optional<std::string> error; // a sentence naming the failure
 };
-SaveResult save(const nlohmann::json& value, const std::string& path);
+struct SaveOptions {
+    // Readable and writable by the user alone, whatever mode the old file had.
+    bool privateFile = false;
+    // Flushed to the disk before it replaces the old file. Without it the new
+    // text still survives the program being killed, only not a power cut.
+    bool durable = true;
+};
+SaveResult save(const nlohmann::json& value, const std::string& path, SaveOptions options = {});
+// The same for text already serialised.
+SaveResult saveText(std::string_view text, const std::string& path, SaveOptions options = {});
 
 // The text written to a file: pretty, sorted keys, slashes as they are.
 // Fails (nullopt) only on text that is not valid UTF-8.

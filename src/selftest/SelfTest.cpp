@@ -11,7 +11,7 @@
 #include "selftest/CoreTests.h"
 #include "selftest/SelfTester.h"
 #include "selftest/ShellTests.h"
-#include "selftest/WordsServiceTests.h"
+#include "selftest/WordsTests.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
 #include "typing/TypingArea.h"
@@ -63,8 +63,8 @@ std::int32_t SelfTest::run() {
     ShellTests::run(t);
     GamesArea::selfTest(t);
     TypingArea::selfTest(t);
-    // The lookup suites close the writing tools' suites; until those exist they run here.
-    WordsServiceTests::run(t);
+    // The writing tools come last; their suites end with the lookup service's.
+    WordsTests::run(t);
 
     std::cout << "\n" << t.passed << " passed, " << t.failed.size() << " failed" << std::endl;
     for (const auto& entry : t.failed)

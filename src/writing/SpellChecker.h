@@ -1,0 +1,113 @@
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+class WordData;
+
+// The program's own spell checker: offline, from the built-in spelling list,
+// the built-in word lists and the user's personal words. It finds the words of
+// a text, tells known from unknown ones and offers up to three known words
+// one edit away (two for a short word with none nearer), likeliest first: by
+// how often such a slip is made, and everyday words before rare ones.
+//
+// One checker belongs to one journal editor and is used by one thread at a
+// time (the editor's background check, or the main thread).
+class SpellChecker {
+public:
+    // A stretch of text in UTF-16 code units, as text views count.
+    struct Range {
+        std::int64_t location = 0;
+        std::int64_t length = 0;
+        bool operator==(const Range&) const = default;
+    };
+
+    // One misspelling.
+    struct Problem {
+        Range range;
+        std::string word;                     // as found in the text
+        std::vector<std::string> suggestions; // lower case, best first, at most three
+        bool operator==(const Problem&) const = default;
+    };
+
+    struct Answer {
+        bool valid = true;
+        std::vector<std::string> suggestions;
+    };
+
+    struct Found {
+        Range range;
+        std::string word;
+    };
+
+    // Called after every 200 words and once at the end; false stops the check.
+    using Progress = std::function<bool(std::int64_t done, std::int64_t total)>;
+
+    static constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz";
+    // Used when the built-in rules give none.
+    static const std::vector<std::string>& fallbackSuffixes();
+    static const std::vector<std::string>& fallbackStems();
+
+    // Reads the personal words; the vocabulary waits until it is first needed.
+    // The built-in word data is the program's own unless another store is given.
+    explicit SpellChecker(WordData* data = nullptr);
+
+    bool isKnown(std::string_view word);
+    static bool isCheckable(std::string_view word);
+    Answer checkWord(std::string_view word);
+    std::vector<std::string> suggest(std::string_view word, std::size_t limit = 3);
+    // Every text one edit away, with the cost of its cheapest edit:
+    // swap two neighbours 0, drop one letter 1, change one 2, add one 3.
+    static std::map<std::string, int> edits1(std::string_view word);
+    static std::vector<Found> findWords(std::string_view text);
+    // Every misspelling in text order; none when the progress callback asked to stop.
+    std::optional<std::vector<Problem>> check(std::string_view text, const Progress& progress = nullptr);
+
+    // Accepts the word for good; true when the personal word file was written.
+    bool addPersonal(std::string_view word);
+    // The replacement with the leading capital of the word it replaces.
+    static std::string matchCase(std::string_view replacement, std::string_view like);
+
+    std::string personalPath() const;
+    const std::set<std::string>& personal() const { return personal_; }
+
+private:
+    std::set<std::string> loadPersonal() const;
+    // Built on first use and kept.
+    void vocabulary();
+    bool inVocabulary(const std::string& word) const;
+    void addToFilter(std::string_view word);
+
+    // A word outside the common lists is less likely to be the one meant; in
+    // the same units as the slips' weights (a swap is -1, a wrong letter -3).
+    static constexpr double rareWeight = -2.0;
+    static constexpr std::size_t maxSecondLevel = 15;
+    // A Bloom filter over the vocabulary: two bits a word in 2^21.
+    static constexpr std::uint64_t filterBits = std::uint64_t(1) << 21;
+    static constexpr std::uint64_t filterMask = filterBits - 1;
+    bool isPersonalOrVocabulary(const std::string& word) const;
+
+    WordData* data_;
+    std::unordered_map<std::string, Answer> cache_;
+    std::set<std::string> personal_;
+
+    // The vocabulary: the spelling list as stored, and the curated word lists lower-cased.
+    bool vocabularyBuilt_ = false;
+    std::shared_ptr<const std::unordered_set<std::string>> spelling_;
+    std::unordered_set<std::string> curated_;
+    std::vector<std::bitset<64>> filter_;
+    std::unordered_set<std::string> common_;
+    std::set<std::string> suffixes_;
+    std::set<std::string> stems_;
+};

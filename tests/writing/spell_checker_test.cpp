@@ -1,0 +1,161 @@
+#include "ScratchDir.h"
+#include "data/SafeJSON.h"
+#include "data/WordData.h"
+#include "writing/SpellCheckRun.h"
+#include "writing/SpellChecker.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using Words = std::vector<std::string>;
+
+namespace {
+
+class SpellCheckerTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        static const bool loaded = [] {
+            WordData::shared().loadSmall();
+            WordData::shared().loadSpellingNow();
+            return true;
+        }();
+        (void)loaded;
+    }
+
+    static Words words(const std::vector<SpellChecker::Found>& found) {
+        Words out;
+        for (const auto& f : found)
+            out.push_back(f.word);
+        return out;
+    }
+};
+
+TEST_F(SpellCheckerTest, FindsWordsWithTheirUTF16Ranges) {
+    const auto found =
+        SpellChecker::findWords("caf\u00e9 well-known don\u2019t rock'n'roll 'quoted' \U0001F600x it's");
+    EXPECT_EQ(words(found),
+              (Words{"caf", "well", "known", "don\u2019t", "rock'n'roll", "quoted", "x", "it's"}));
+    ASSERT_EQ(found.size(), 8u);
+    EXPECT_EQ(found[1].range, (SpellChecker::Range{5, 4}));
+    EXPECT_EQ(found[3].range, (SpellChecker::Range{16, 5})) << "the right quote is one unit";
+    // The emoji is two UTF-16 units.
+    EXPECT_EQ(found[6].range, (SpellChecker::Range{45, 1}));
+}
+
+TEST_F(SpellCheckerTest, WhichWordsAreChecked) {
+    struct Case {
+        const char* word;
+        bool checkable;
+    };
+    for (const auto& c : std::vector<Case>{{"a", false},
+                                           {"NASA", false},
+                                           {"ABCDE", false},
+                                           {"ABCDEF", true},
+                                           {"Hello", true},
+                                           {"don't", true},
+                                           {"r2d2", false},
+                                           {"caf\u00e9", true},
+                                           {"\u65e5\u672c", true}})
+        EXPECT_EQ(SpellChecker::isCheckable(c.word), c.checkable) << c.word;
+}
+
+TEST_F(SpellCheckerTest, ContractionsAndPossessives) {
+    SpellChecker checker;
+    for (const char* known : {"don't", "Don\u2019t", "o'clock", "girls'", "wouldn't", "ma'am"})
+        EXPECT_TRUE(checker.isKnown(known)) << known;
+    for (const char* unknown : {"dont'x", "zzqq's", "xyzzyn't", "qqq'"})
+        EXPECT_FALSE(checker.isKnown(unknown)) << unknown;
+}
+
+TEST_F(SpellCheckerTest, EditsKeepTheirCheapestCostAndNeverTheWordItself) {
+    const auto edits = SpellChecker::edits1("ab");
+    EXPECT_FALSE(edits.contains("ab"));
+    EXPECT_EQ(edits.at("ba"), 0);
+    EXPECT_EQ(edits.at("a"), 1);
+    EXPECT_EQ(edits.at("xb"), 2);
+    EXPECT_EQ(edits.at("abc"), 3);
+    // "aab" is an insert of "a" before or after the first letter: one entry, cost 3.
+    EXPECT_EQ(edits.at("aab"), 3);
+    EXPECT_FALSE(SpellChecker::edits1("a").contains(""));
+}
+
+TEST_F(SpellCheckerTest, SuggestionsRankAndStayWithinTheirLimit) {
+    SpellChecker checker;
+    EXPECT_EQ(checker.suggest("teh", 3).front(), "the");
+    EXPECT_LE(checker.suggest("teh", 2).size(), 2u);
+    EXPECT_TRUE(checker.suggest("teh", 0).empty());
+    // Slips people make most rank first: a missed letter, a missed or extra double letter.
+    EXPECT_EQ(checker.suggest("wich", 3).front(), "which");
+    EXPECT_EQ(checker.suggest("tommorow", 3).front(), "tomorrow");
+    EXPECT_EQ(checker.suggest("gauarenteed", 3).front(), "guaranteed") << "two edits away, eleven letters";
+    // Nothing one edit away and more than fifteen letters: no second-level search.
+    EXPECT_TRUE(checker.suggest("qzxqzxqzxqzxqzxqz", 3).empty());
+    // A personal word is accepted but never suggested.
+    ASSERT_TRUE(checker.addPersonal("zorbleflax"));
+    EXPECT_TRUE(checker.isKnown("Zorbleflax"));
+    for (const auto& s : checker.suggest("zorbleflx", 3))
+        EXPECT_NE(s, "zorbleflax");
+}
+
+TEST_F(SpellCheckerTest, ProgressComesEvery200WordsAndAtTheEnd) {
+    SpellChecker checker;
+    std::string text;
+    for (int i = 0; i < 450; ++i)
+        text += "word ";
+    std::vector<std::pair<std::int64_t, std::int64_t>> calls;
+    const auto problems = checker.check(text, [&](std::int64_t done, std::int64_t total) {
+        calls.emplace_back(done, total);
+        return true;
+    });
+    ASSERT_TRUE(problems);
+    EXPECT_EQ(calls,
+              (std::vector<std::pair<std::int64_t, std::int64_t>>{{200, 450}, {400, 450}, {450, 450}}));
+    calls.clear();
+    checker.check("", [&](std::int64_t done, std::int64_t total) {
+        calls.emplace_back(done, total);
+        return false;
+    });
+    EXPECT_EQ(calls, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 0}}));
+}
+
+TEST_F(SpellCheckerTest, PersonalWordsAreSortedLowerCaseAndPrivate) {
+    SpellChecker checker;
+    EXPECT_FALSE(checker.addPersonal(" \t "));
+    EXPECT_TRUE(checker.addPersonal("  Zebulon\t"));
+    EXPECT_TRUE(checker.addPersonal("aardvarkish"));
+    const LoadResult file = SafeJSON::load(checker.personalPath());
+    ASSERT_TRUE(file.value);
+    EXPECT_EQ(*file.value, nlohmann::json({"aardvarkish", "zebulon"}));
+    struct stat st {};
+    ::stat(checker.personalPath().c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Any array is read: texts are lower-cased and trimmed, numbers become their digits.
+    ScratchDir::write(checker.personalPath(), R"(["  MiXed ", 42, "", null, {"a": 1}, "mixed"])");
+    SpellChecker reader;
+    EXPECT_EQ(reader.personal(), (std::set<std::string>{"42", "mixed"}));
+    ScratchDir::write(checker.personalPath(), R"({"not": "a list"})");
+    EXPECT_TRUE(SpellChecker().personal().empty());
+}
+
+TEST_F(SpellCheckerTest, MatchCaseCopiesOnlyALeadingCapital) {
+    EXPECT_EQ(SpellChecker::matchCase("the", "Teh"), "The");
+    EXPECT_EQ(SpellChecker::matchCase("the", "teh"), "the");
+    EXPECT_EQ(SpellChecker::matchCase("the", "TEH"), "The");
+    EXPECT_EQ(SpellChecker::matchCase("\u00e9t\u00e9", "Ete"), "\u00c9t\u00e9");
+    EXPECT_EQ(SpellChecker::matchCase("", "Teh"), "");
+    EXPECT_EQ(SpellChecker::matchCase("the", ""), "the");
+}
+
+TEST(SpellCheckRunTest, QuartersAreSaidOnceAfterAQuietStart) {
+    SpellCheckRun run;
+    EXPECT_FALSE(run.progress(200, 800, 1.0)) << "quiet for the first second and a half";
+    EXPECT_EQ(run.progress(400, 800, 2.0), "50 percent. Press Escape to stop.");
+    EXPECT_FALSE(run.progress(200, 800, 2.5)) << "never falls back";
+    EXPECT_FALSE(run.progress(400, 800, 2.6));
+    EXPECT_EQ(run.progress(600, 800, 3.0), "75 percent. Press Escape to stop.");
+    EXPECT_FALSE(run.progress(800, 800, 3.5)) << "the end says its result instead";
+}
+
+} // namespace
