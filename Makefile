@@ -1,11 +1,14 @@
-# make run   - install what is missing, build, start Tarvelo
-# make test  - install what is missing, build, run every test
+# make run     - install what is missing, build, start Tarvelo
+# make test    - install what is missing, build, run every test
+# make install - a copy of its own under ~/.local/opt/tarvelo that updates itself
+#                (PREFIX=/opt/tarvelo for all users, as root), with its launcher entry
 # make selftest, make bench, make format
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= $(HOME)/.local/opt/tarvelo
 
-.PHONY: all deps configure build run test selftest bench format clean
+.PHONY: all deps configure build run install test selftest bench format clean
 
 all: build
 
@@ -24,6 +27,10 @@ build: configure
 run: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarvelo
 	$(BUILD_DIR)/tarvelo
+
+install: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarvelo
+	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 # Tests build with warnings as errors, as CI does.
 test: configure

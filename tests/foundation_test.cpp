@@ -28,7 +28,7 @@ TEST(Constants, ScoreKeysLevelsAndAddresses) {
     EXPECT_EQ(C::gameName("category"), "Category Challenge");
     EXPECT_EQ(C::mailto(), "mailto:" + std::string(C::supportEmail) + "?subject=Tarvelo%20Feedback");
     EXPECT_EQ(C::updateFeedURL().rfind("https://", 0), 0u);
-    EXPECT_TRUE(C::updateFeedURL().ends_with("/updates/tarvelo-mac.json"));
+    EXPECT_TRUE(C::updateFeedURL().ends_with("/updates/tarvelo-linux.json"));
     EXPECT_TRUE(C::feedbackURL().ends_with("/beta/feedback"));
     EXPECT_EQ(C::mailto().find(' '), std::string::npos);
 }

@@ -22,6 +22,7 @@
 #include "ui/MainWindow.h"
 #include "ui/Screen.h"
 #include "ui/Theme.h"
+#include "update/AppUpdate.h"
 #include "update/CrashLog.h"
 
 #include <QAction>
@@ -197,7 +198,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // 4. The stores.
     problems_ = app.load();
 
-    // 5. Update leftovers are the updater's; nothing to clean before it exists.
+    // 5. What an update left behind: the staging folder and the copy it replaced.
+    AppUpdate::cleanLeftovers();
 
     // 6. and 7. The menu bar and the main window.
     buildMenus();

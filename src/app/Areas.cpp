@@ -5,6 +5,7 @@
 #include "games/GamesArea.h"
 #include "ui/ListScreen.h"
 #include "ui/MainWindow.h"
+#include "update/UpdateUI.h"
 
 namespace Areas {
 
@@ -58,7 +59,7 @@ void quickNote() {
 }
 
 void checkUpdates() {
-    missing("Checking for updates is not in this build yet.");
+    UpdateUI::checkNow();
 }
 
 void feedback() {
@@ -74,7 +75,7 @@ void sendQueuedFeedback() {
 }
 
 void backgroundUpdateCheck() {
-    // No automatic check until the updater is built.
+    UpdateUI::backgroundCheck();
 }
 
 } // namespace Areas

@@ -2,17 +2,26 @@
 #include "app/AppDelegate.h"
 #include "app/HelpText.h"
 #include "app/KeyMap.h"
+#include "data/C.h"
 #include "data/WordData.h"
 #include "platform/RecordingAudioBackend.h"
 #include "platform/desktop/QtDesktopActions.h"
 #include "selftest/SelfTest.h"
 #include "speech/Audio.h"
 #include "ui/MainWindow.h"
+#include "update/AppUpdate.h"
 
 #include <QApplication>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <iostream>
+#include <linux/close_range.h>
+#include <optional>
 #include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -21,9 +30,92 @@ bool has(const std::vector<std::string>& args, const std::string& option) {
     return std::find(args.begin(), args.end(), option) != args.end();
 }
 
-int notAvailable(const std::string& option) {
-    std::cout << "The " << option << " mode is not available in this build." << std::endl;
-    return 1;
+const char* word(bool value) {
+    return value ? "true" : "false";
+}
+
+int checkUpdates() {
+    const AppUpdate::CheckResult result = AppUpdate::check(C::appVersion);
+    std::cout << "manifest  : " << AppUpdate::manifestURL() << '\n'
+              << "verified  : " << word(result.info.has_value()) << '\n'
+              << "available : " << word(result.available) << '\n'
+              << "message   : " << result.message << std::endl;
+    return result.info ? 0 : 1;
+}
+
+// The whole file; none when it cannot be opened or read (a folder opens but cannot be read).
+std::optional<std::string> readFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return bytes;
+}
+
+int verifyManifest(const std::string& path) {
+    const auto contents = readFile(path);
+    if (!contents) {
+        std::cout << "unreadable" << std::endl;
+        return 2;
+    }
+    const std::string& bytes = *contents;
+    const auto keys = AppUpdate::trustedKeysB64();
+    const AppUpdate::CheckResult first = AppUpdate::evaluate(bytes, "0.0.0", keys);
+    const AppUpdate::CheckResult running = AppUpdate::evaluate(bytes, C::appVersion, keys);
+    std::cout << "  signature verifies : " << word(first.info.has_value()) << '\n'
+              << "  0.0.0 is offered   : " << word(first.available) << "  (" << first.message << ")\n"
+              << "  " << C::appVersion << " is not      : " << word(!running.available) << std::endl;
+    return first.info && first.available && !running.available ? 0 : 1;
+}
+
+// The new copy after an update: started in this process's place once
+// everything of the old one has been saved and closed, so it never finds the
+// old copy still running.
+void relaunchIfUpdated() {
+    const auto program = AppUpdate::takeRelaunch();
+    if (!program)
+        return;
+    std::cout.flush();
+    // Nothing of this run's open files and sockets goes over to the new copy.
+    syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
+    char* const argv[] = {const_cast<char*>(program->c_str()), nullptr};
+    execv(program->c_str(), argv);
+    std::perror(("Tarvelo: could not start the updated program " + *program).c_str());
+}
+
+int runApplication(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvelo"));
+    QApplication::setOrganizationName(QStringLiteral("Tarvelo"));
+    // Closing the window asks for the goodbye instead of ending the loop.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    platform::DesktopActions::install(std::make_shared<platform::QtDesktopActions>());
+    auto* delegate = new AppDelegate;
+    if (!delegate->applicationDidFinishLaunching())
+        return 0; // another copy runs and came to the front
+    const int code = app.exec();
+    // The sound device closes while the main queue still exists: a sound that
+    // ends during the exit must not call back into objects already gone.
+    Audio::shared().use(std::make_shared<platform::RecordingAudioBackend>());
+    App::shared().milestoneTimer.reset();
+    delete App::shared().window.data();
+    delete delegate;
+    return code;
 }
 
 } // namespace
@@ -45,27 +137,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (has(arguments, "--check-updates"))
-        return notAvailable("--check-updates");
+        return checkUpdates();
     if (auto it = std::find(arguments.begin(), arguments.end(), "--verify-manifest");
         it != arguments.end() && std::next(it) != arguments.end())
-        return notAvailable("--verify-manifest");
+        return verifyManifest(*std::next(it));
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tarvelo"));
-    QApplication::setOrganizationName(QStringLiteral("Tarvelo"));
-    // Closing the window asks for the goodbye instead of ending the loop.
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    platform::DesktopActions::install(std::make_shared<platform::QtDesktopActions>());
-    auto* delegate = new AppDelegate;
-    if (!delegate->applicationDidFinishLaunching())
-        return 0; // another copy runs and came to the front
-    const int code = app.exec();
-    // The sound device closes while the main queue still exists: a sound that
-    // ends during the exit must not call back into objects already gone.
-    Audio::shared().use(std::make_shared<platform::RecordingAudioBackend>());
-    App::shared().milestoneTimer.reset();
-    delete App::shared().window.data();
-    delete delegate;
+    const int code = runApplication(argc, argv);
+    relaunchIfUpdated();
     return code;
 }

@@ -23,7 +23,7 @@ const std::string& mailto() {
 
 const std::string& updateFeedURL() {
     static const std::string url =
-        "https://" + std::string(build_config::updateHost) + "/updates/tarvelo-mac.json";
+        "https://" + std::string(build_config::updateHost) + "/updates/tarvelo-linux.json";
     return url;
 }
 

@@ -13,7 +13,14 @@ namespace C {
 
 inline constexpr std::string_view appName = "Tarvelo";
 inline constexpr std::string_view productName = "Tarvelo";
-inline constexpr std::string_view appVersion = build_config::appVersion;
+// Set apart from the rest (src/app/BuildVariant.cpp.in, one small file per
+// executable), so the tests can make a copy of another version by linking
+// that file anew instead of building everything twice.
+extern const std::string_view appVersion;
+// True only in the builds the tests start, never in the program users run:
+// their updater also takes plain HTTP from this machine and takes its feed
+// and keys from the environment (TARVELO_TEST_UPDATE_FEED, TARVELO_TEST_UPDATE_KEYS).
+extern const bool testBuild;
 inline constexpr std::string_view bundleID = build_config::bundleID;
 
 inline constexpr std::string_view website = build_config::website;
@@ -22,6 +29,7 @@ inline constexpr std::string_view copyright = build_config::copyright;
 
 // Built on first use, so no static initialiser elsewhere can read them half made.
 const std::string& mailto();
+// The Linux build's feed: its file name says which build it serves.
 const std::string& updateFeedURL();
 const std::string& feedbackURL();
 

@@ -1,6 +1,7 @@
 #include "platform/CurlLibrary.h"
 #include "platform/Http.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -39,18 +40,37 @@ namespace {
 
 struct Transfer {
     Response response;
+    const Request* request = nullptr;
+    const CurlLibrary* lib = nullptr;
+    CURL* handle = nullptr;
     std::size_t limit = 0;
+    std::uint64_t received = 0;
     bool overflow = false;
 };
+
+std::uint64_t announcedLength(const Transfer& t) {
+    curl_off_t length = -1;
+    if (t.lib->easyGetinfo(t.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
+        return 0;
+    return static_cast<std::uint64_t>(length);
+}
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
-    if (t->response.body.size() + n > t->limit) {
+    if (t->received + n > t->limit) {
         t->overflow = true;
         return 0; // makes curl stop with a write error
     }
-    t->response.body.append(data, n);
+    t->received += n;
+    if (t->request->onBody) {
+        if (!t->request->onBody(std::string_view(data, n)))
+            return 0;
+    } else {
+        t->response.body.append(data, n);
+    }
+    if (t->request->onProgress)
+        t->request->onProgress(t->received, announcedLength(*t));
     return n;
 }
 
@@ -141,6 +161,9 @@ Response perform(const Request& request) {
         return Response{Error::badURL, 0, {}, {}};
 
     Transfer t;
+    t.request = &request;
+    t.lib = lib;
+    t.handle = curl.get();
     t.limit = request.maxBodyBytes;
     CURL* h = curl.get();
     const long timeoutMs = request.timeout <= 0 ? 1L : static_cast<long>(std::ceil(request.timeout * 1000));
@@ -148,7 +171,14 @@ Response perform(const Request& request) {
     // Worker threads: no signals for time-outs.
     c.easySetopt(h, CURLOPT_NOSIGNAL, 1L);
     c.easySetopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
-    c.easySetopt(h, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    c.easySetopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                 request.stallTimeout > 0
+                     ? std::min(timeoutMs, static_cast<long>(std::ceil(request.stallTimeout * 1000)))
+                     : timeoutMs);
+    if (request.stallTimeout > 0) {
+        c.easySetopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        c.easySetopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::ceil(request.stallTimeout)));
+    }
     // The word in the path is already percent-encoded; "." and ".." must reach the server as they are.
     c.easySetopt(h, CURLOPT_PATH_AS_IS, 1L);
     c.easySetopt(h, CURLOPT_PROTOCOLS_STR, https ? "https" : "http");

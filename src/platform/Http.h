@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +38,16 @@ struct Request {
     std::string body;
     // Bodies beyond this size are refused with Error::tooLarge.
     std::size_t maxBodyBytes = 16u << 20;
+    // Large downloads: the body is handed here piece by piece as it arrives
+    // instead of being kept in Response::body. Returning false stops the
+    // transfer (Error::unknown; the sink knows why it refused).
+    std::function<bool(std::string_view piece)> onBody;
+    // Bytes received so far and the total the server announced (0 when it did not).
+    std::function<void(std::uint64_t received, std::uint64_t expected)> onProgress;
+    // When set, ends the exchange (Error::timedOut) once less than a byte a
+    // second arrived for this many seconds; for downloads whose whole length
+    // no fixed time limit fits.
+    double stallTimeout = 0;
 };
 
 struct Response {

@@ -16,6 +16,8 @@ inline constexpr std::string_view theSystemVoice = "the system voice";
 inline constexpr std::string_view fileManager = "the file manager";
 inline constexpr std::string_view showDataFolderTitle = "Show Data Folder";
 inline constexpr std::string_view computer = "computer";
+// The edition's system, where a text names the one updates are published for.
+inline constexpr std::string_view systemName = "Linux";
 // Words of other platforms that must never reach a Linux user's ears.
 inline constexpr std::string_view foreignKeyWords[] = {"Option", "Command", "Cmd"};
 

@@ -8,6 +8,7 @@
 #include "games/SavedGames.h"
 #include "lookup/WordService.h"
 #include "platform/desktop/SdlAudioBackend.h"
+#include "selftest/BusinessTests.h"
 #include "selftest/CoreTests.h"
 #include "selftest/SelfTester.h"
 #include "selftest/ShellTests.h"
@@ -60,6 +61,7 @@ std::int32_t SelfTest::run() {
     WordData::shared().loadSpellingNow();
 
     CoreTests::run(t);
+    BusinessTests::run(t);
     ShellTests::run(t);
     GamesArea::selfTest(t);
     TypingArea::selfTest(t);

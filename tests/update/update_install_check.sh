@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# An installed copy updates itself as a user does it: a scratch install of
+# version 1.2.0 finds version 9.9.9 on a local update host, the user chooses
+# Info, Check for Updates, Update with real key presses, the program quits and
+# the new copy starts in its place and clears the leftovers. Then the same
+# install is offered a tarball holding "../evil": it says so, keeps running and
+# stays 1.2.0, and nothing is written outside its staging folder.
+# Usage (inside an X server, e.g. under xvfb-run):
+#   update_install_check.sh BUILD_DIR TEST_BUILD TEST_BUILD_NEXT SIGN_TOOL
+set -euo pipefail
+
+build=$(realpath "$1")
+test_build=$(realpath "$2")
+test_build_next=$(realpath "$3")
+sign=$(realpath "$4")
+here=$(dirname "$(realpath "$0")")
+work=$(mktemp -d)
+pid=
+server=
+cleanup() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
+    if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+prefix=$work/opt/tarvelo
+log=$work/speech.log
+fail() {
+    echo "FAIL: $*"
+    echo "--- speech so far:"
+    [ -f "$log" ] && cut -c1-220 "$log"
+    echo "--- program output:"
+    cat "$work/out.txt" 2>/dev/null || true
+    exit 1
+}
+
+# Waits until the recorded speech holds the text (at most 30 seconds).
+wait_for() {
+    for _ in $(seq 300); do
+        if [ -f "$log" ] && grep -qF -- "$1" "$log"; then return 0; fi
+        sleep 0.1
+    done
+    fail "never heard: $1"
+}
+
+# Brings the window with this exact title to the front; its id is kept in $wid.
+wid=
+focus() {
+    wid=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -1) || fail "no window $1"
+    xdotool windowfocus --sync "$wid" || true
+}
+
+# --- A scratch install of the test build, and a newer copy to update it to ----------------------
+TARVELO_DESKTOP_DIR=$work/applications cmake --install "$build" --prefix "$prefix" > "$work/install.txt" ||
+    fail "cmake --install: $(tail -3 "$work/install.txt")"
+[ -f "$work/applications/org.tarvelo.Tarvelo.desktop" ] || fail "no desktop entry for the launcher"
+grep -qxF "Exec=\"$prefix/bin/tarvelo\"" "$work/applications/org.tarvelo.Tarvelo.desktop" || fail "desktop entry"
+[ -f "$prefix/share/icons/hicolor/scalable/apps/org.tarvelo.Tarvelo.svg" ] || fail "no icon"
+cp "$test_build" "$prefix/bin/tarvelo"
+
+mkdir -p "$work/next" "$work/host/updates"
+cp -a "$prefix" "$work/next/tarvelo"
+cp "$test_build_next" "$work/next/tarvelo/bin/tarvelo"
+"$sign" pack "$work/next/tarvelo" "$work/host/tarvelo-9.9.9.tar.gz"
+key=$("$sign" keygen "$work/release.key")
+
+python3 "$here/mock_update_server.py" --root "$work/host" > "$work/port.txt" &
+server=$!
+for _ in $(seq 100); do grep -q PORT "$work/port.txt" 2>/dev/null && break; sleep 0.05; done
+base="http://127.0.0.1:$(awk '{print $2}' "$work/port.txt")"
+
+publish() { # ARCHIVE VERSION
+    "$sign" manifest --version "$2" --url "$base/$(basename "$1")" --archive "$1" \
+        --notes "Faster lookups" > "$work/manifest.json"
+    "$sign" sign "$work/release.key" "$work/manifest.json" > "$work/host/updates/tarvelo-linux.json"
+}
+publish "$work/host/tarvelo-9.9.9.tar.gz" 9.9.9
+
+export TARVELO_TEST_UPDATE_FEED=$base/updates/tarvelo-linux.json TARVELO_TEST_UPDATE_KEYS=$key
+export TARVELO_DATA_DIR=$work/data TARVELO_SPEECH=record TARVELO_SPEECH_LOG=$log
+export TARVELO_SCREEN_READER=0 SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR=$work/run
+mkdir -p "$TARVELO_DATA_DIR"
+echo '{"name": "Ada"}' > "$TARVELO_DATA_DIR/user_profile.json"
+
+start_at_menu() {
+    : > "$log"
+    "$prefix/bin/tarvelo" >> "$work/out.txt" 2>&1 &
+    pid=$!
+    focus Tarvelo
+    main=$wid
+    wait_for '"text":"Tarvelo"'
+    xdotool key Return
+    wait_for 'Press Return to continue to the menu.'
+    xdotool key Return
+    wait_for "Ada's Menu"
+}
+
+# Info, then Check for Updates, then Update on the offer.
+check_and_accept() {
+    xdotool key i
+    wait_for 'Info, '
+    xdotool key Return
+    wait_for 'About This App'
+    for row in 2 3 4 5 6; do
+        xdotool key Down
+        wait_for ", $row of 9"
+    done
+    wait_for '"Check for Updates, 6 of 9"'
+    xdotool key Return
+    wait_for 'Checking for a new version.'
+    wait_for 'Tarvelo has an update. Version 9.9.9 is available. You have version 1.2.0.'
+    focus 'Tarvelo has an update.'
+    xdotool key Return
+    wait_for 'Downloading. This may take a moment.'
+}
+
+# --- The update -----------------------------------------------------------------------------------
+start_at_menu
+# The automatic check after start-up found it too: the menu says so when next reached.
+notice='Tarvelo has an update. Version 9.9.9 is available. To install it, open Info and choose Check for Updates.'
+for _ in $(seq 20); do
+    xdotool key i
+    wait_for 'Info, '
+    : > "$log"
+    xdotool key Return
+    wait_for 'About This App'
+    xdotool key Escape
+    wait_for "Ada's Menu"
+    grep -qF "$notice" "$log" && break
+done
+wait_for "$notice"
+
+check_and_accept
+wait_for 'Installing. Tarvelo will close and open again.'
+wait_for '"Goodbye!"'
+: > "$log"
+xdotool key Return
+# The same process, now the new program: it starts, and clears what the update left.
+wait_for '"text":"Tarvelo"'
+kill -0 "$pid" 2>/dev/null || fail "the new copy did not start"
+for _ in $(seq 100); do
+    [ ! -e "$prefix.replaced" ] && [ ! -e "$TARVELO_DATA_DIR/update-staging" ] && break
+    sleep 0.1
+done
+[ ! -e "$prefix.replaced" ] || fail "the old copy is still beside the new one"
+[ ! -e "$TARVELO_DATA_DIR/update-staging" ] || fail "the staging folder is still there"
+cmp -s "$prefix/bin/tarvelo" "$test_build_next" || fail "the installed program is not the new one"
+"$prefix/bin/tarvelo" --verify-manifest "$work/host/updates/tarvelo-linux.json" > "$work/verify.txt" || true
+grep -qxF '  9.9.9 is not      : true' "$work/verify.txt" || fail "the new copy does not report 9.9.9: $(cat "$work/verify.txt")"
+focus Tarvelo
+xdotool key Return
+wait_for 'Press Return to continue to the menu.'
+xdotool key Return
+wait_for "Ada's Menu"
+xdotool key ctrl+q
+wait_for '"Goodbye!"'
+xdotool key Return
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+wait "$pid" || fail "the new copy ended with $?"
+pid=
+
+# --- A hostile update: refused, and 1.2.0 keeps running --------------------------------------------
+rm -rf "$prefix"
+TARVELO_DESKTOP_DIR=$work/applications cmake --install "$build" --prefix "$prefix" > /dev/null
+cp "$test_build" "$prefix/bin/tarvelo"
+python3 - "$work/host/tarvelo-9.9.9.tar.gz" "$work/next/tarvelo" <<'PY'
+import sys, tarfile
+with tarfile.open(sys.argv[1], "w:gz") as t:
+    t.add(sys.argv[2], arcname=".")
+    evil = tarfile.TarInfo("../evil")
+    evil.size = 0
+    t.addfile(evil)
+PY
+publish "$work/host/tarvelo-9.9.9.tar.gz" 9.9.9
+rm -f "$TARVELO_DATA_DIR/last_app_check.json"
+before=$(cd "$work" && find . -path ./data/update-staging -prune -o -path ./run -prune -o -print | grep -v -e speech.log -e out.txt | sort)
+start_at_menu
+check_and_accept
+wait_for 'The update could not be installed. the download could not be unpacked'
+kill -0 "$pid" 2>/dev/null || fail "the program did not keep running"
+cmp -s "$prefix/bin/tarvelo" "$test_build" || fail "the installed program changed"
+after=$(cd "$work" && find . -path ./data/update-staging -prune -o -path ./run -prune -o -print | grep -v -e speech.log -e out.txt | sort)
+new=$(comm -13 <(echo "$before") <(echo "$after") | grep -v -e '^./data/[^/]*$' -e '^./config' || true)
+[ -z "$new" ] || fail "written outside the staging folder: $new"
+find "$work" -name evil | grep -q . && fail "an evil file was written"
+xdotool windowfocus --sync "$main" || true
+xdotool key ctrl+q
+wait_for '"Goodbye!"'
+xdotool key Return
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+wait "$pid" || fail "1.2.0 ended with $?"
+pid=
+"$prefix/bin/tarvelo" --verify-manifest "$work/host/updates/tarvelo-linux.json" > "$work/verify.txt" || true
+grep -qxF '  1.2.0 is not      : false' "$work/verify.txt" || fail "1.2.0 does not run: $(cat "$work/verify.txt")"
+echo "update install: ok"
