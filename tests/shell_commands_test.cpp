@@ -20,7 +20,7 @@ struct Expect {
 const Expect onMainMenu[] = {
     {Command::about, nullptr, "About Tarvelo"},
     {Command::preferences, "Preferences. Changes apply at once."},
-    {Command::checkUpdates, "Checking for updates is not in this build yet."},
+    {Command::checkUpdates, "Checking for a new version."},
     {Command::quickNote, "Quick notes are not in this build yet."},
     {Command::save, "That works in the journal editor."},
     {Command::exportStats, nullptr, nullptr},

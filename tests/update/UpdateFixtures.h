@@ -9,9 +9,11 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -30,6 +32,29 @@ struct Signer {
             Crypto::base64Encode(Crypto::sign(AppUpdate::canonical(manifest), key.secretKey));
         return nlohmann::json{{"manifest", manifest}, {"signature", signature}}.dump();
     }
+};
+
+// An environment variable set for a test and put back as it was afterwards.
+class EnvironmentValue {
+public:
+    explicit EnvironmentValue(std::string name)
+        : name_(std::move(name)) {
+        if (const char* value = std::getenv(name_.c_str()))
+            previous_ = value;
+    }
+    ~EnvironmentValue() {
+        if (previous_)
+            setenv(name_.c_str(), previous_->c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+    EnvironmentValue(const EnvironmentValue&) = delete;
+    EnvironmentValue& operator=(const EnvironmentValue&) = delete;
+    void set(const std::string& value) const { setenv(name_.c_str(), value.c_str(), 1); }
+
+private:
+    std::string name_;
+    std::optional<std::string> previous_;
 };
 
 inline void writeProgram(const fs::path& path, const std::string& body) {

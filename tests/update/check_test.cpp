@@ -28,8 +28,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server->running());
         server->reset();
-        setenv("TARVELO_TEST_UPDATE_FEED", server->url("/updates/tarvelo-linux.json").c_str(), 1);
-        setenv("TARVELO_TEST_UPDATE_KEYS", signer.publicB64().c_str(), 1);
+        feed.set(server->url("/updates/tarvelo-linux.json"));
+        keys.set(signer.publicB64());
         previousData = Paths::overrideDataDir;
         Paths::overrideDataDir = data.path().string();
         previousDispatch = Dispatch::backend();
@@ -37,8 +37,6 @@ protected:
         Speaker::shared().status = [this](const std::string& text) { said.push_back(text); };
     }
     void TearDown() override {
-        unsetenv("TARVELO_TEST_UPDATE_FEED");
-        unsetenv("TARVELO_TEST_UPDATE_KEYS");
         Paths::overrideDataDir = previousData;
         AppUpdate::overrideRunningPrefix.reset();
         Speaker::shared().status = nullptr;
@@ -65,6 +63,8 @@ protected:
     inline static ScratchDir root;
     inline static std::unique_ptr<MockUpdateServer> server;
     Signer signer;
+    EnvironmentValue feed{"TARVELO_TEST_UPDATE_FEED"};
+    EnvironmentValue keys{"TARVELO_TEST_UPDATE_KEYS"};
     ScratchDir data;
     std::optional<std::string> previousData;
     std::shared_ptr<Dispatch::ManualBackend> queue = std::make_shared<Dispatch::ManualBackend>();
@@ -107,7 +107,7 @@ TEST_F(UpdateNetwork, ChecksAndSaysWhyItCouldNot) {
     EXPECT_EQ(AppUpdate::check("1.2.0").message,
               "Could not reach the update server. the server sent nothing");
 
-    setenv("TARVELO_TEST_UPDATE_FEED", "http://127.0.0.1:9/updates/tarvelo-linux.json", 1);
+    feed.set("http://127.0.0.1:9/updates/tarvelo-linux.json");
     EXPECT_EQ(AppUpdate::check("1.2.0").message,
               "Could not reach the update server. could not connect to the server");
 }
@@ -194,7 +194,8 @@ TEST_F(UpdateNetwork, DownloadsIntoAPrivateFolderAndChecksTheSum) {
 TEST_F(UpdateNetwork, ThrowsAwayWhatIsNotTheSignedDownload) {
     const std::string tmp = data.file("tmp");
     fs::create_directories(tmp);
-    setenv("TMPDIR", tmp.c_str(), 1);
+    EnvironmentValue tmpdir("TMPDIR");
+    tmpdir.set(tmp);
     const std::string bytes = "the real archive";
     server->program("/t.tar.gz", 200, bytes);
     server->program("/gone.tar.gz", 404, "<html>Not found</html>");
@@ -219,7 +220,6 @@ TEST_F(UpdateNetwork, ThrowsAwayWhatIsNotTheSignedDownload) {
         EXPECT_EQ(message, c.message) << c.what;
         EXPECT_TRUE(fs::is_empty(tmp)) << c.what << ": the download was left behind";
     }
-    unsetenv("TMPDIR");
 }
 
 TEST_F(UpdateNetwork, SpeaksEachQuarterOnceAndInOrder) {

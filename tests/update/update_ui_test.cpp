@@ -38,8 +38,8 @@ protected:
         ShellTest::SetUp();
         ASSERT_TRUE(server->running());
         server->reset();
-        setenv("TARVELO_TEST_UPDATE_FEED", server->url("/updates/tarvelo-linux.json").c_str(), 1);
-        setenv("TARVELO_TEST_UPDATE_KEYS", signer.publicB64().c_str(), 1);
+        feed.set(server->url("/updates/tarvelo-linux.json"));
+        keys.set(signer.publicB64());
         previousQuit = UpdateUI::quitAfterInstall();
         UpdateUI::quitAfterInstall() = [this] { ++quits; };
         AppUpdate::takeRelaunch();
@@ -50,8 +50,6 @@ protected:
         UpdateUI::quitAfterInstall() = previousQuit;
         AppUpdate::overrideRunningPrefix.reset();
         AppUpdate::swapOps = {};
-        unsetenv("TARVELO_TEST_UPDATE_FEED");
-        unsetenv("TARVELO_TEST_UPDATE_KEYS");
         ShellTest::TearDown();
     }
 
@@ -115,6 +113,8 @@ protected:
     inline static ScratchDir root;
     inline static std::unique_ptr<MockUpdateServer> server;
     Signer signer;
+    EnvironmentValue feed{"TARVELO_TEST_UPDATE_FEED"};
+    EnvironmentValue keys{"TARVELO_TEST_UPDATE_KEYS"};
     ScratchDir scratch;
     std::function<void()> previousQuit;
     int quits = 0;
@@ -150,8 +150,7 @@ TEST_F(UpdateUITest, SaysWhyItCouldNotCheck) {
     } cases[] = {
         {"404", [] { server->program("/updates/tarvelo-linux.json", 404, "<html>no</html>"); },
          "Updates for Linux are not published yet. Check " + host + " for new versions."},
-        {"no server",
-         [] { setenv("TARVELO_TEST_UPDATE_FEED", "http://127.0.0.1:9/updates/tarvelo-linux.json", 1); },
+        {"no server", [this] { feed.set("http://127.0.0.1:9/updates/tarvelo-linux.json"); },
          "Could not reach the update server. Check your internet connection and try again."},
         {"an unknown key",
          [&] {
@@ -163,7 +162,7 @@ TEST_F(UpdateUITest, SaysWhyItCouldNotCheck) {
          "The update server sent something unreadable."},
     };
     for (const auto& c : cases) {
-        setenv("TARVELO_TEST_UPDATE_FEED", server->url("/updates/tarvelo-linux.json").c_str(), 1);
+        feed.set(server->url("/updates/tarvelo-linux.json"));
         c.serve();
         said.clear();
         UpdateUI::checkNow();
