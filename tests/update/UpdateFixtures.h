@@ -9,6 +9,8 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -56,6 +58,31 @@ private:
     std::string name_;
     std::optional<std::string> previous_;
 };
+
+// File operations for the swap that fail on purpose (AppUpdate::swapOps).
+namespace failingOps {
+inline int always(const std::string&, const std::string&) {
+    return EIO;
+}
+// A file system that cannot exchange two folders.
+inline int unsupported(const std::string&, const std::string&) {
+    return EINVAL;
+}
+inline int renames = 0;
+// Only the second rename fails: the running copy is moved aside, the new one not moved in.
+inline int secondRename(const std::string& from, const std::string& to) {
+    if (++renames == 2)
+        return EIO;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+// Half-way through the swap: moved aside, then neither moved nor copied in.
+inline void failHalfWay() {
+    AppUpdate::swapOps.exchange = unsupported;
+    AppUpdate::swapOps.rename = secondRename;
+    AppUpdate::swapOps.copyTree = always;
+    renames = 0;
+}
+} // namespace failingOps
 
 inline void writeProgram(const fs::path& path, const std::string& body) {
     fs::create_directories(path.parent_path());

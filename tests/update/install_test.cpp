@@ -44,19 +44,6 @@ protected:
     std::optional<std::string> previousData;
 };
 
-int failing(const std::string&, const std::string&) {
-    return EIO;
-}
-int unsupported(const std::string&, const std::string&) {
-    return EINVAL;
-}
-int renames = 0;
-// The first rename (the running copy moved aside) works; the next (the new one moved in) fails.
-int secondRenameFails(const std::string& from, const std::string& to) {
-    if (++renames == 2)
-        return EIO;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
 int renameToBackupFails(const std::string& from, const std::string& to) {
     return std::string_view(to).ends_with(".replaced")
                ? EACCES
@@ -252,9 +239,17 @@ TEST_F(UpdateInstall, SwapsWithAWorkingCopyAlwaysInPlace) {
     EXPECT_EQ(which(target.string() + ".replaced"), "old");
 
     // A file system that cannot exchange: moved aside, then moved in.
-    AppUpdate::swapOps.exchange = unsupported;
+    AppUpdate::swapOps.exchange = failingOps::unsupported;
     std::tie(ok, message) = AppUpdate::replace(target.string(), prepare());
     EXPECT_TRUE(ok) << message;
+    EXPECT_EQ(which(target), "new");
+
+    // Moving in fails but copying works: installed all the same.
+    AppUpdate::swapOps.rename = failingOps::secondRename;
+    failingOps::renames = 0;
+    std::tie(ok, message) = AppUpdate::replace(target.string(), prepare());
+    EXPECT_TRUE(ok) << message;
+    EXPECT_EQ(message, "Updated in place.");
     EXPECT_EQ(which(target), "new");
 
     // Moved in, but the old copy cannot be moved to its backup name: still installed.
@@ -266,8 +261,8 @@ TEST_F(UpdateInstall, SwapsWithAWorkingCopyAlwaysInPlace) {
 
     // The old copy cannot be moved aside: nothing changes.
     AppUpdate::swapOps = {};
-    AppUpdate::swapOps.exchange = unsupported;
-    AppUpdate::swapOps.rename = failing;
+    AppUpdate::swapOps.exchange = failingOps::unsupported;
+    AppUpdate::swapOps.rename = failingOps::always;
     std::tie(ok, message) = AppUpdate::replace(target.string(), prepare());
     EXPECT_FALSE(ok);
     EXPECT_EQ(message, "The copy you have could not be moved aside, so nothing has been changed. "
@@ -275,9 +270,7 @@ TEST_F(UpdateInstall, SwapsWithAWorkingCopyAlwaysInPlace) {
     EXPECT_EQ(which(target), "old");
 
     // Half-way: moved aside, then neither moved nor copied in: the old copy is put back.
-    AppUpdate::swapOps.rename = secondRenameFails;
-    AppUpdate::swapOps.copyTree = failing;
-    renames = 0;
+    failingOps::failHalfWay();
     std::tie(ok, message) = AppUpdate::replace(target.string(), prepare());
     EXPECT_FALSE(ok);
     EXPECT_EQ(message, "The update could not be written, so the copy you had has been put back. "
@@ -295,10 +288,7 @@ TEST_F(UpdateInstall, AForcedFailureHalfWayLeavesTheRealProgramRunning) {
     fs::copy_file(testBuild("tarvelo-test-build-next"), incoming / "bin" / "tarvelo",
                   fs::copy_options::overwrite_existing);
 
-    AppUpdate::swapOps.exchange = unsupported;
-    AppUpdate::swapOps.rename = secondRenameFails;
-    AppUpdate::swapOps.copyTree = failing;
-    renames = 0;
+    failingOps::failHalfWay();
     EXPECT_FALSE(AppUpdate::replace(target.string(), incoming.string()).first);
     EXPECT_NE(programOutput(target).find("  1.2.0 is not      :"), std::string::npos)
         << programOutput(target);

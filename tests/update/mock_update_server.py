@@ -6,8 +6,8 @@ Usage: mock_update_server.py --root DIR [--host 127.0.0.1] [--port 0]
 Prints "PORT <n>" once it listens. GET /<path> answers with the file DIR/<path>
 (404 when there is none), unless a program says otherwise.
 Control endpoints (never logged):
-  POST /__program  {"path": "/exact/path", "status": 404, "body_base64": "...", "length": 123}
-                   answers that path so from now on ("length" announces a Content-Length)
+  POST /__program  {"path": "/exact/path", "status": 404, "body_base64": "..."}
+                   answers that path so from now on
   POST /__reset    forgets programs and the log
   GET  /__log      the JSON list of requests: path and User-Agent
 Also usable in-process: serve(root, host) returns (server, thread). Standard library only.
@@ -37,10 +37,10 @@ class Handler(BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def send(self, status, body=b"", length=None, content_type="application/octet-stream"):
+    def send(self, status, body=b"", content_type="application/octet-stream"):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(body) if length is None else length))
+        self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         try:
             self.wfile.write(body)
@@ -72,7 +72,7 @@ class Handler(BaseHTTPRequestHandler):
             program = self.state.programs.get(self.path)
         if program:
             body = base64.b64decode(program.get("body_base64", ""))
-            self.send(program.get("status", 200), body, program.get("length"))
+            self.send(program.get("status", 200), body)
             return
         path = os.path.realpath(os.path.join(self.state.root, self.path.lstrip("/")))
         if not path.startswith(self.state.root + os.sep) or not os.path.isfile(path):

@@ -14,50 +14,34 @@ test_build=$(realpath "$2")
 test_build_next=$(realpath "$3")
 sign=$(realpath "$4")
 here=$(dirname "$(realpath "$0")")
-work=$(mktemp -d)
-pid=
+source "$here/../scripts/keys_session.sh" "$test_build"
 server=
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
-    if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; fi; cleanup' EXIT
 
 prefix=$work/opt/tarvelo
-log=$work/speech.log
-fail() {
-    echo "FAIL: $*"
-    echo "--- speech so far:"
-    [ -f "$log" ] && cut -c1-220 "$log"
-    echo "--- program output:"
-    cat "$work/out.txt" 2>/dev/null || true
-    exit 1
-}
+bin=$prefix/bin/tarvelo
 
-# Waits until the recorded speech holds the text (at most 30 seconds).
-wait_for() {
-    for _ in $(seq 300); do
-        if [ -f "$log" ] && grep -qF -- "$1" "$log"; then return 0; fi
-        sleep 0.1
-    done
-    fail "never heard: $1"
-}
-
-# Brings the window with this exact title to the front; its id is kept in $wid.
-wid=
+# Brings the window with this exact title to the front.
 focus() {
+    local wid
     wid=$(timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -1) || fail "no window $1"
     xdotool windowfocus --sync "$wid" || true
 }
 
+install_test_build() {
+    rm -rf "$prefix"
+    TARVELO_DESKTOP_DIR=$work/applications cmake --install "$build" --prefix "$prefix" > "$work/install.txt" ||
+        fail "cmake --install: $(tail -3 "$work/install.txt")"
+    # The test build: the same program, but it may fetch from this machine over plain HTTP.
+    cp "$test_build" "$bin"
+}
+
 # --- A scratch install of the test build, and a newer copy to update it to ----------------------
-TARVELO_DESKTOP_DIR=$work/applications cmake --install "$build" --prefix "$prefix" > "$work/install.txt" ||
-    fail "cmake --install: $(tail -3 "$work/install.txt")"
-[ -f "$work/applications/org.tarvelo.Tarvelo.desktop" ] || fail "no desktop entry for the launcher"
-grep -qxF "Exec=\"$prefix/bin/tarvelo\"" "$work/applications/org.tarvelo.Tarvelo.desktop" || fail "desktop entry"
+install_test_build
+entry=$work/applications/org.tarvelo.Tarvelo.desktop
+[ -f "$entry" ] || fail "no desktop entry for the launcher"
+grep -qxF "Exec=\"$bin\"" "$entry" || fail "the desktop entry does not start $bin"
 [ -f "$prefix/share/icons/hicolor/scalable/apps/org.tarvelo.Tarvelo.svg" ] || fail "no icon"
-cp "$test_build" "$prefix/bin/tarvelo"
 
 mkdir -p "$work/next" "$work/host/updates"
 cp -a "$prefix" "$work/next/tarvelo"
@@ -78,24 +62,23 @@ publish() { # ARCHIVE VERSION
 publish "$work/host/tarvelo-9.9.9.tar.gz" 9.9.9
 
 export TARVELO_TEST_UPDATE_FEED=$base/updates/tarvelo-linux.json TARVELO_TEST_UPDATE_KEYS=$key
-export TARVELO_DATA_DIR=$work/data TARVELO_SPEECH=record TARVELO_SPEECH_LOG=$log
-export TARVELO_SCREEN_READER=0 SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=xcb
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR=$work/run
 mkdir -p "$TARVELO_DATA_DIR"
 echo '{"name": "Ada"}' > "$TARVELO_DATA_DIR/user_profile.json"
 
+main=
 start_at_menu() {
-    : > "$log"
-    "$prefix/bin/tarvelo" >> "$work/out.txt" 2>&1 &
-    pid=$!
-    focus Tarvelo
-    main=$wid
+    start
+    main=$(xdotool getwindowfocus)
     wait_for '"text":"Tarvelo"'
     xdotool key Return
     wait_for 'Press Return to continue to the menu.'
     xdotool key Return
     wait_for "Ada's Menu"
+}
+
+quit_main() {
+    xdotool windowfocus --sync "$main" || true
+    quit
 }
 
 # Info, then Check for Updates, then Update on the offer.
@@ -115,6 +98,17 @@ check_and_accept() {
     focus 'Tarvelo has an update.'
     xdotool key Return
     wait_for 'Downloading. This may take a moment.'
+}
+
+verified_as() { # VERSION
+    "$bin" --verify-manifest "$work/host/updates/tarvelo-linux.json" > "$work/verify.txt" || true
+    grep -qF "  $1 is not      :" "$work/verify.txt" || fail "the installed copy is not $1: $(cat "$work/verify.txt")"
+}
+
+# Every path in the scratch folder but the staging folder and the run's own records.
+outside_staging() {
+    (cd "$work" && find . -path ./data/update-staging -prune -o -path ./run -prune -o -print |
+        grep -v -e '^./speech.log$' -e '^./out.txt$' -e '^./config' -e '^./data/[^/]*$' | sort)
 }
 
 # --- The update -----------------------------------------------------------------------------------
@@ -147,25 +141,18 @@ for _ in $(seq 100); do
 done
 [ ! -e "$prefix.replaced" ] || fail "the old copy is still beside the new one"
 [ ! -e "$TARVELO_DATA_DIR/update-staging" ] || fail "the staging folder is still there"
-cmp -s "$prefix/bin/tarvelo" "$test_build_next" || fail "the installed program is not the new one"
-"$prefix/bin/tarvelo" --verify-manifest "$work/host/updates/tarvelo-linux.json" > "$work/verify.txt" || true
-grep -qxF '  9.9.9 is not      : true' "$work/verify.txt" || fail "the new copy does not report 9.9.9: $(cat "$work/verify.txt")"
+cmp -s "$bin" "$test_build_next" || fail "the installed program is not the new one"
+verified_as 9.9.9
 focus Tarvelo
+main=$(xdotool getwindowfocus)
 xdotool key Return
 wait_for 'Press Return to continue to the menu.'
 xdotool key Return
 wait_for "Ada's Menu"
-xdotool key ctrl+q
-wait_for '"Goodbye!"'
-xdotool key Return
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-wait "$pid" || fail "the new copy ended with $?"
-pid=
+quit_main
 
 # --- A hostile update: refused, and 1.2.0 keeps running --------------------------------------------
-rm -rf "$prefix"
-TARVELO_DESKTOP_DIR=$work/applications cmake --install "$build" --prefix "$prefix" > /dev/null
-cp "$test_build" "$prefix/bin/tarvelo"
+install_test_build
 python3 - "$work/host/tarvelo-9.9.9.tar.gz" "$work/next/tarvelo" <<'PY'
 import sys, tarfile
 with tarfile.open(sys.argv[1], "w:gz") as t:
@@ -176,23 +163,15 @@ with tarfile.open(sys.argv[1], "w:gz") as t:
 PY
 publish "$work/host/tarvelo-9.9.9.tar.gz" 9.9.9
 rm -f "$TARVELO_DATA_DIR/last_app_check.json"
-before=$(cd "$work" && find . -path ./data/update-staging -prune -o -path ./run -prune -o -print | grep -v -e speech.log -e out.txt | sort)
+before=$(outside_staging)
 start_at_menu
 check_and_accept
 wait_for 'The update could not be installed. the download could not be unpacked'
 kill -0 "$pid" 2>/dev/null || fail "the program did not keep running"
-cmp -s "$prefix/bin/tarvelo" "$test_build" || fail "the installed program changed"
-after=$(cd "$work" && find . -path ./data/update-staging -prune -o -path ./run -prune -o -print | grep -v -e speech.log -e out.txt | sort)
-new=$(comm -13 <(echo "$before") <(echo "$after") | grep -v -e '^./data/[^/]*$' -e '^./config' || true)
+cmp -s "$bin" "$test_build" || fail "the installed program changed"
+new=$(comm -13 <(echo "$before") <(outside_staging))
 [ -z "$new" ] || fail "written outside the staging folder: $new"
 find "$work" -name evil | grep -q . && fail "an evil file was written"
-xdotool windowfocus --sync "$main" || true
-xdotool key ctrl+q
-wait_for '"Goodbye!"'
-xdotool key Return
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-wait "$pid" || fail "1.2.0 ended with $?"
-pid=
-"$prefix/bin/tarvelo" --verify-manifest "$work/host/updates/tarvelo-linux.json" > "$work/verify.txt" || true
-grep -qxF '  1.2.0 is not      : false' "$work/verify.txt" || fail "1.2.0 does not run: $(cat "$work/verify.txt")"
+quit_main
+verified_as 1.2.0
 echo "update install: ok"

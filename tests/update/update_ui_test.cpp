@@ -6,6 +6,7 @@
 #include "update/UpdateFixtures.h"
 #include "update/UpdateUI.h"
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QTest>
 #include <cerrno>
@@ -13,19 +14,6 @@
 using namespace updatetest;
 
 namespace {
-
-int unsupported(const std::string&, const std::string&) {
-    return EINVAL;
-}
-int failing(const std::string&, const std::string&) {
-    return EIO;
-}
-int renames = 0;
-int secondRenameFails(const std::string& from, const std::string& to) {
-    if (++renames == 2)
-        return EIO;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
 
 // The updater's face on a real main window, against a mock update host; the
 // running copy is a scratch prefix when a test says so, and quitting is recorded.
@@ -185,7 +173,7 @@ TEST_F(UpdateUITest, OffersTheUpdateWithItsNotes) {
     ASSERT_EQ(dialog()->buttons().size(), 2u);
     EXPECT_EQ(dialog()->buttons()[0]->text(), "Update");
     EXPECT_EQ(dialog()->buttons()[1]->text(), "Not now");
-    EXPECT_TRUE(dialog()->textView()->hasFocus() || !dialog()->isActiveWindow());
+    EXPECT_EQ(dialog()->focusWidget(), dialog()->textView());
     // Escape is "Not now": nothing is downloaded.
     press(Qt::Key_Escape);
     EXPECT_EQ(UpdateDialog::current(), nullptr);
@@ -204,6 +192,31 @@ TEST_F(UpdateUITest, ACopyThatIsNotInstalledSaysSoAndDownloadsNothing) {
               "so it cannot replace itself. Download the new version from " +
                   UpdateUI::websiteHost() + ".");
     EXPECT_EQ(server->requested(), (std::vector<std::string>{"/updates/tarvelo-linux.json"}));
+}
+
+TEST_F(UpdateUITest, TheScreenReaderFindsTheTextAndTheButtons) {
+    publish({{"version", "9.9.9"}, {"url", "https://example.org/t.tar.gz"}, {"notes", "Faster lookups"}});
+    UpdateUI::checkNow();
+    UpdateDialog* d = dialog();
+    ASSERT_NE(d, nullptr);
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(d->textView());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->role(), QAccessible::EditableText);
+    EXPECT_EQ(text->text(QAccessible::Name).toStdString(), "Tarvelo has an update.");
+    EXPECT_TRUE(text->state().readOnly);
+    EXPECT_TRUE(text->state().focusable);
+    ASSERT_NE(text->textInterface(), nullptr);
+    const int length = text->textInterface()->characterCount();
+    EXPECT_EQ(text->textInterface()->text(0, length), QString::fromStdString(dialogText()));
+    // Line by line: the caret moves down to the notes.
+    QTest::keyClick(d->textView(), Qt::Key_Down);
+    EXPECT_GT(text->textInterface()->cursorPosition(), 0);
+    EXPECT_EQ(UpdateDialog::current(), d) << "moving through the text keeps the dialog open";
+    for (const auto& [button, name] : {std::pair{d->buttons()[0], "Update"}, {d->buttons()[1], "Not now"}}) {
+        QAccessibleInterface* b = QAccessible::queryAccessibleInterface(button);
+        EXPECT_EQ(b->role(), QAccessible::Button);
+        EXPECT_EQ(b->text(QAccessible::Name).toStdString(), name);
+    }
 }
 
 TEST_F(UpdateUITest, UnderTheScreenReaderTheDialogIsLeftToIt) {
@@ -282,12 +295,7 @@ TEST_F(UpdateUITest, AFailedInstallSaysWhyAndKeepsTheCopyYouHave) {
         {"no program", [](Tarball& t) { t.folder("share").file("share/readme", "x"); }, [] {},
          "The update could not be installed. there was no application inside the download"},
         {"a failure half-way through the swap", [](Tarball& t) { t.prefix("", "exit 0"); },
-         [] {
-             AppUpdate::swapOps.exchange = unsupported;
-             AppUpdate::swapOps.rename = secondRenameFails;
-             AppUpdate::swapOps.copyTree = failing;
-             renames = 0;
-         },
+         failingOps::failHalfWay,
          "The update could not be installed. The update could not be written, so the copy you had has been "
          "put "
          "back. Input/output error."},
