@@ -96,8 +96,9 @@ std::optional<std::string> freeBadName(const std::string& path, int first) {
 // Two slots of one game (a finished game's and a new one's) must never write
 // one temporary file at the same time.
 std::mutex& writeMutex() {
-    static std::mutex m;
-    return m;
+    // Never destroyed, like the registry below.
+    static std::mutex* m = new std::mutex;
+    return *m;
 }
 
 // Every slot with a writer, and how many writers run, for finishAll().
@@ -250,10 +251,12 @@ void SaveSlot::startWriter() {
     w.slots.push_back(weak);
     try {
         std::thread([weak] {
-            std::string name = "save-" + (weak.expired() ? std::string() : weak.lock()->key);
-            pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
-            if (auto self = weak.lock())
+            // Held from here to the end of the loop; a slot gone before its writer started needs none.
+            if (auto self = weak.lock()) {
+                // Linux keeps 15 bytes of a thread's name.
+                pthread_setname_np(pthread_self(), ("save-" + self->key).substr(0, 15).c_str());
                 self->writerLoop();
+            }
             Writers& w = writers();
             std::lock_guard registry(w.mutex);
             --w.running;
