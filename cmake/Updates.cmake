@@ -35,6 +35,8 @@ foreach(variant IN ITEMS "tarvelo-test-build=${PROJECT_VERSION}" "tarvelo-test-b
     # Copied and packed many times over by the tests: no debugging information.
     target_link_options(${name} PRIVATE -Wl,--strip-debug)
     tarvelo_build_variant(${name} ${version} TRUE)
+    # The unit tests start and install them.
+    add_dependencies(tarvelo_tests ${name})
 endforeach()
 
 # Makes key pairs, canonical manifests, signed envelopes and update tarballs.

@@ -235,6 +235,12 @@ std::pair<bool, std::string> replace(const std::string& target, const std::strin
         }
     }
 
+    // The new folder opens to the same users as the one it replaces (the staging
+    // folder it was unpacked in is private).
+    struct stat current {};
+    if (::stat(target.c_str(), &current) == 0)
+        ::chmod(incoming.c_str(), current.st_mode & 07777);
+
     // Where the file system can, the two folders change places in one step:
     // there is a working copy at the target at every moment.
     if (exists(target) && exchange(incoming, target) == 0) {

@@ -237,6 +237,15 @@ TEST_F(UpdateInstall, SwapsWithAWorkingCopyAlwaysInPlace) {
     EXPECT_EQ(message, "Updated in place.");
     EXPECT_EQ(which(target), "new");
     EXPECT_EQ(which(target.string() + ".replaced"), "old");
+    // Unpacked privately, installed as open as the copy it replaced.
+    const std::string privateCopy = prepare();
+    fs::permissions(target, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(privateCopy, fs::perms::owner_all);
+    EXPECT_TRUE(AppUpdate::replace(target.string(), privateCopy).first);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_all | fs::perms::group_read |
+                                                    fs::perms::group_exec | fs::perms::others_read |
+                                                    fs::perms::others_exec);
 
     // A file system that cannot exchange: moved aside, then moved in.
     AppUpdate::swapOps.exchange = failingOps::unsupported;
