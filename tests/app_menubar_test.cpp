@@ -6,8 +6,12 @@
 #include "speech/Speaker.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -75,12 +79,57 @@ TEST_F(MenuBarTest, EveryCommandHasOneItemCarryingItsKey) {
             const bool shifted = key->key == ":" || key->key == "+";
             EXPECT_EQ(a->shortcuts().size(), shifted ? 2 : 1) << written << " on " << rawValue(*command);
             EXPECT_EQ(a->shortcutContext(), Qt::ApplicationShortcut);
+        } else if (const auto& keys = KeyMap::bindings(*command); !keys.empty()) {
+            // Without a menu key, the menu shows the first extra key, for the eye only.
+            const std::string written = KeyMap::spell(keys.front().key, keys.front().mods);
+            EXPECT_EQ(a->shortcut(), fromWritten(written)) << written << " on " << rawValue(*command);
+            EXPECT_EQ(a->shortcutContext(), Qt::WidgetShortcut) << rawValue(*command);
         } else {
             EXPECT_TRUE(a->shortcut().isEmpty()) << rawValue(*command);
         }
     }
     for (Command c : Commands::all())
         EXPECT_EQ(seen[c], 1) << rawValue(c);
+}
+
+TEST_F(MenuBarTest, CommandsWhoseKeysMovedOffTheDesktopsKeysShowThemAndQtLeavesThemToTheKeyMonitor) {
+    const std::map<std::string, QString> moved{
+        {"playTime", "F6"},
+        {"faster", "PgUp"},
+        {"slower", "PgDown"},
+        {"pitchUp", "Shift+PgUp"},
+        {"pitchDown", "Shift+PgDown"},
+        {"musicDown", "F2"},
+        {"musicUp", "F3"},
+        {"effectsDown", "F4"},
+        {"effectsUp", "F5"},
+    };
+    std::map<std::string, QAction*> items;
+    for (QAction* a : actions)
+        items[a->data().toString().toStdString()] = a;
+    for (const auto& [command, shown] : moved) {
+        ASSERT_TRUE(items.count(command)) << command;
+        EXPECT_EQ(items[command]->shortcut().toString(QKeySequence::PortableText), shown) << command;
+    }
+
+    // In a window with the menu bar, the key reaches the focused widget and
+    // never runs the item by itself: the key monitor runs the command once.
+    QMainWindow window;
+    auto* field = new QLineEdit;
+    window.setCentralWidget(field);
+    window.setMenuBar(bar.release());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    int runs = 0;
+    for (const auto& [command, shown] : moved)
+        QObject::connect(items[command], &QAction::triggered, [&runs] { ++runs; });
+    for (const auto& [command, shown] : moved)
+        QTest::keyClick(field, items[command]->shortcut()[0].key(),
+                        items[command]->shortcut()[0].keyboardModifiers());
+    QApplication::processEvents();
+    EXPECT_EQ(runs, 0);
 }
 
 TEST_F(MenuBarTest, ChecksFollowTheSettings) {

@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <optional>
 
 namespace {
 
@@ -132,6 +133,14 @@ QList<QKeySequence> menuSequences(const Binding& binding) {
 
 namespace {
 AppDelegate* instance = nullptr;
+
+// The first extra key of a command that has no menu key of its own.
+std::optional<Binding> shownAlias(Command command) {
+    for (const Binding& b : KeyMap::bindings(command))
+        if (!b.primary)
+            return b;
+    return std::nullopt;
+}
 
 bool isMenu(const QWidget* w) {
     return qobject_cast<const QMenu*>(w) || qobject_cast<const QMenuBar*>(w);
@@ -308,6 +317,14 @@ QAction* AppDelegate::item(Command command) {
         action->setShortcuts(menuSequences(*key));
         // Like a menu bar that belongs to the whole application: the keys work from every window.
         action->setShortcutContext(Qt::ApplicationShortcut);
+    } else if (const auto alias = shownAlias(command)) {
+        // A command whose key a Linux desktop keeps (or that never had a menu
+        // key) still shows the key that runs it, to the eye and to Orca. Shown
+        // only: the key monitor runs the alias itself, and a key bound to a
+        // menu that never has focus never fires, so Page Up keeps its meaning
+        // in a text field.
+        action->setShortcuts(menuSequences(*alias));
+        action->setShortcutContext(Qt::WidgetShortcut);
     }
     switch (command) {
     case Command::toggleAnimations:
