@@ -136,6 +136,7 @@ TEST_F(MenuBarTest, ChecksFollowTheSettings) {
     App& app = App::shared();
     const Settings saved = app.settings;
     app.settings.musicEnabled = false;
+    app.settings.soundEnabled = true;
     app.settings.colorScheme = "light";
     for (QAction* top : bar->actions())
         if (QMenu* menu = top->menu()) {

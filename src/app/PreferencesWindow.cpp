@@ -17,7 +17,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPalette>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSlider>
@@ -218,45 +217,8 @@ void PreferencesWindow::build() {
 void PreferencesWindow::applyTheme() {
     if (!window)
         return;
-    // The user's colours and text size reach this window too: someone who needs
-    // high contrast needs it in every window.
-    const Palette colours = Theme::current();
-    QPalette palette = window->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::Window, colours.bg);
-        palette.setColor(group, QPalette::WindowText, colours.text);
-        palette.setColor(group, QPalette::Base, colours.bg);
-        palette.setColor(group, QPalette::AlternateBase, colours.bg);
-        palette.setColor(group, QPalette::Text, colours.text);
-        palette.setColor(group, QPalette::Button, colours.bg);
-        palette.setColor(group, QPalette::ButtonText, colours.text);
-        palette.setColor(group, QPalette::Highlight, colours.highlight);
-        palette.setColor(group, QPalette::HighlightedText, colours.bg);
-    }
-    window->setPalette(palette);
-    // The desktop style draws outlines a shade off the window colour, which on
-    // black is black: every edge and the focus is drawn in the scheme's own colours.
-    const auto name = [](const QColor& c) { return c.name(); };
-    window->setStyleSheet(
-        QStringLiteral(
-            "QDialog, QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }"
-            "QLabel, QCheckBox { color: %2; }"
-            "QComboBox { background: %3; color: %2; border: 2px solid %4; border-radius: 4px;"
-            " padding: 3px 10px; }"
-            "QComboBox:focus { border-color: %5; }"
-            "QComboBox QAbstractItemView { background: %3; color: %2; selection-background-color: %5;"
-            " selection-color: %1; }"
-            "QCheckBox { border: 2px solid transparent; padding: 2px; }"
-            "QCheckBox:focus, QSlider:focus { border: 2px solid %5; }"
-            "QCheckBox::indicator { width: 18px; height: 18px; border: 2px solid %2; background: %3; }"
-            "QCheckBox::indicator:checked { background: %5; }"
-            "QSlider { border: 2px solid transparent; padding: 4px; }"
-            "QSlider::groove:horizontal { height: 8px; background: %3; border: 1px solid %4; }"
-            "QSlider::sub-page:horizontal { background: %5; }"
-            "QSlider::handle:horizontal { width: 20px; margin: -8px 0; background: %2;"
-            " border: 2px solid %5; border-radius: 3px; }")
-            .arg(name(colours.bg), name(colours.text), name(colours.input), name(colours.dim),
-                 name(colours.highlight)));
+    // Colours, edges and the focus ring are the application's, as in every
+    // window; the panel font is set on each control so the headings can be bold.
     const QFont panel = Theme::panelFont();
     QFont bold = panel;
     bold.setBold(true);

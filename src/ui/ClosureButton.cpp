@@ -11,13 +11,8 @@ ClosureButton::ClosureButton(const std::string& title, std::function<void()> act
 }
 
 void ClosureButton::restyle() {
-    const Palette p = Theme::current();
+    // Colours, border and focus ring come from the application's style, as for every button.
     setFont(Theme::bodyFont());
-    setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: 2px solid %3; "
-                                 "border-radius: 4px; padding: 4px 14px; }"
-                                 "QPushButton:focus { border: 3px solid %4; }"
-                                 "QPushButton:pressed { background-color: %4; color: %5; }")
-                      .arg(p.input.name(), p.text.name(), p.dim.name(), p.highlight.name(), p.bg.name()));
 }
 
 void ClosureButton::run() {

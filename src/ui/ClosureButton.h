@@ -13,6 +13,6 @@ public:
     std::function<void()> handler = [] {};
 
     void run();
-    // Fonts and colours from the current theme, with a border that shows focus clearly.
+    // The body font of the current text size; colours and the focus ring are the application's.
     void restyle();
 };

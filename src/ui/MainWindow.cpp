@@ -6,6 +6,7 @@
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
 #include "ui/Accessibility.h"
+#include "ui/AppStyle.h"
 #include "ui/BackgroundView.h"
 #include "ui/ClosureButton.h"
 #include "ui/FlippedView.h"
@@ -130,7 +131,7 @@ MainWindow::MainWindow() {
     setCentralWidget(background);
 
     setWindowTitle(QString::fromUtf8(C::appName.data(), static_cast<qsizetype>(C::appName.size())));
-    setMinimumSize(640, 480);
+    setMinimumSize(baseMinimumWidth, 480);
     resize(900, 680);
     restoreFrame();
 
@@ -359,26 +360,11 @@ std::string MainWindow::unbreakableHints(const std::string& footer) {
 // --- Theme ---------------------------------------------------------------------
 
 void MainWindow::applyTheme() {
+    // Every other window, the menus and the dialogs take the same scheme and size from the application.
+    AppStyle::apply();
     const Palette p = Theme::current();
-    QPalette pal = palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive}) {
-        pal.setColor(group, QPalette::Window, p.bg);
-        pal.setColor(group, QPalette::WindowText, p.text);
-        pal.setColor(group, QPalette::Base, p.input);
-        pal.setColor(group, QPalette::AlternateBase, p.input);
-        pal.setColor(group, QPalette::Text, p.text);
-        pal.setColor(group, QPalette::Button, p.input);
-        pal.setColor(group, QPalette::ButtonText, p.text);
-        pal.setColor(group, QPalette::Highlight, p.highlight);
-        pal.setColor(group, QPalette::HighlightedText, p.bg);
-        pal.setColor(group, QPalette::ToolTipBase, p.input);
-        pal.setColor(group, QPalette::ToolTipText, p.text);
-        pal.setColor(group, QPalette::PlaceholderText, p.dim);
-        pal.setColor(group, QPalette::Light, p.dim);
-        pal.setColor(group, QPalette::Mid, p.dim);
-        pal.setColor(group, QPalette::Dark, p.bg);
-    }
-    setPalette(pal);
+    setPalette(AppStyle::palette(p));
+    fitMenuBar();
 
     background->setPalette(p);
     background->setAnimating(Theme::animationsOn());
@@ -411,6 +397,19 @@ void MainWindow::applyTheme() {
     const auto screens = stack;
     for (const auto& s : screens)
         s->applyTheme();
+}
+
+void MainWindow::fitMenuBar() {
+    // The menu bar grows with the text size; a window narrower than it would
+    // fold the last menus behind a button that is easy to miss. Never wider than the screen.
+    QWidget* bar = menuWidget();
+    QScreen* reference = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!bar || !reference)
+        return;
+    const int decoration = frameGeometry().width() - geometry().width();
+    const int room = reference->availableGeometry().width() - decoration;
+    const int wanted = std::min(bar->sizeHint().width(), room);
+    setMinimumWidth(std::max(baseMinimumWidth, wanted));
 }
 
 void MainWindow::fitToScreen() {

@@ -70,6 +70,8 @@ public:
     void refreshTexts();
     void applyTheme();
     void fitToScreen();
+    // At least as wide as the menu bar needs, as far as the screen allows.
+    void fitMenuBar();
     void updateMore();
     void reloadTable();
     void reloadTableRow(std::int64_t row);
@@ -101,6 +103,8 @@ private:
     static void closeScreen(Screen& screen);
     void layoutButtons(Screen& screen);
     void restoreFrame();
+
+    static constexpr int baseMinimumWidth = 640;
 
     QStackedLayout* bodyStack_ = nullptr;
     QHBoxLayout* buttonRow_ = nullptr;
