@@ -1,3 +1,4 @@
+#include "KeyInput.h"
 #include "app/App.h"
 #include "app/KeyMap.h"
 #include "app/KeyRouter.h"
@@ -11,6 +12,7 @@
 #include "ui/MainWindow.h"
 #include "ui/Screen.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -272,8 +274,8 @@ TEST_F(KeyRouterTest, TheMonitorSeesKeysBeforeWidgetsAndMenuShortcuts) {
 
     // The screen takes every key: the menu shortcut must not fire and the field gets nothing.
     screen->captures = true;
-    QTest::keyClick(field, Qt::Key_W, Qt::ControlModifier);
-    QTest::keyClick(field, Qt::Key_X);
+    keys::click(field, Qt::Key_W, Qt::ControlModifier);
+    keys::click(field, Qt::Key_X);
     EXPECT_EQ(shortcutFired, 0);
     EXPECT_TRUE(field->text().isEmpty());
     // Control going down and up reaches the screen as modifier changes.
@@ -282,14 +284,14 @@ TEST_F(KeyRouterTest, TheMonitorSeesKeysBeforeWidgetsAndMenuShortcuts) {
     // Passed on: the field types and the shortcut fires.
     screen->captures = false;
     log.clear();
-    QTest::keyClick(field, Qt::Key_X);
+    keys::click(field, Qt::Key_X);
     EXPECT_EQ(field->text(), QStringLiteral("x"));
-    QTest::keyClick(field, Qt::Key_W, Qt::ControlModifier);
+    keys::click(field, Qt::Key_W, Qt::ControlModifier);
     EXPECT_EQ(shortcutFired, 1);
 
     // An alias is decided once, though the key travels up the parents.
     screen->takes = Command::help;
-    QTest::keyClick(field, Qt::Key_F1);
+    keys::click(field, Qt::Key_F1);
     EXPECT_EQ(log, std::vector<std::string>{"handle help"});
     qApp->removeEventFilter(&router);
     window->removeAction(&closeItem);
@@ -361,8 +363,8 @@ TEST_F(KeyRouterTest, AKeyHandedBackByTheScreenReaderRunsOnce) {
     EXPECT_EQ(menuRuns, 1);
 
     // Straight from the window system, without a bridge: once as well.
-    QTest::keyClick(window->table, Qt::Key_PageUp);
-    QTest::keyClick(window->table, Qt::Key_Slash, Qt::ControlModifier);
+    keys::click(window->table, Qt::Key_PageUp);
+    keys::click(window->table, Qt::Key_Slash, Qt::ControlModifier);
     EXPECT_EQ(log, std::vector<std::string>{"handle faster"});
     EXPECT_EQ(menuRuns, 2);
     qApp->removeEventFilter(&router);
@@ -374,4 +376,26 @@ TEST_F(KeyRouterTest, EscapeInTheMenuBarClosesItNotTheScreen) {
     EXPECT_TRUE(c.modalWindow);
     EXPECT_FALSE(KeyRouter::route(key(escapeKey), c));
     EXPECT_TRUE(log.empty());
+}
+
+// The GUI tests' desktop gives every key the screen reader's way (Qt's bridge
+// holds it back, hands it to the listener and delivers it again), so a key
+// decided twice fails the tests that press it.
+TEST_F(KeyRouterTest, OnTheTestDesktopKeysComeBackFromTheScreenReader) {
+    if (!std::getenv("TARVELO_GUI_DESKTOP") || !QAccessible::isActive())
+        GTEST_SKIP() << "runs on the tests' desktop (make test)";
+    struct Arrivals : QObject {
+        std::vector<bool> spontaneous;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress)
+                spontaneous.push_back(e->spontaneous());
+            return false;
+        }
+    } arrivals;
+    QLineEdit field;
+    field.show();
+    field.installEventFilter(&arrivals);
+    keys::click(&field, Qt::Key_A);
+    EXPECT_EQ(arrivals.spontaneous, std::vector<bool>{false}) << "handed back, once";
+    EXPECT_EQ(field.text(), QStringLiteral("a"));
 }

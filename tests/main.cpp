@@ -1,10 +1,41 @@
+#include <QAccessible>
 #include <QApplication>
+#include <QTest>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
 
-// One offscreen application object for every test that builds widgets.
+namespace {
+
+// The desktop that tests/scripts/gui-desktop started for this test run (its
+// X server and buses), when there is one: widgets are then real X windows with
+// Qt's accessibility bridge on, and every key goes to a listening stand-in
+// screen reader and back before the program sees it, as under Orca.
+bool joinTestDesktop() {
+    const char* dir = std::getenv("TARVELO_GUI_DESKTOP");
+    if (!dir || !*dir)
+        return false;
+    std::ifstream env(std::string(dir) + "/env");
+    if (!env)
+        return false;
+    for (std::string line; std::getline(env, line);)
+        if (const auto eq = line.find('='); eq != std::string::npos)
+            setenv(line.substr(0, eq).c_str(), line.substr(eq + 1).c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+    return true;
+}
+
+} // namespace
+
+// One application object for every test that builds widgets: on the test
+// desktop when the test run has one, otherwise offscreen.
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool onDesktop = joinTestDesktop();
+    if (!onDesktop)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // The test environment, also when the binary is run by hand.
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("TARVELO_SPEECH", "record", 0);
@@ -15,5 +46,9 @@ int main(int argc, char** argv) {
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
     QApplication app(argc, argv);
+    // The bridge connects to the accessibility bus a moment after start; the
+    // tests begin once it listens, so their keys take the screen reader's way.
+    if (onDesktop && !QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000))
+        std::fprintf(stderr, "The accessibility bridge did not come up on the test desktop.\n");
     return RUN_ALL_TESTS();
 }

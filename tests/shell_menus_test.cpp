@@ -1,3 +1,4 @@
+#include "KeyInput.h"
 #include "ShellFixture.h"
 #include "app/MainMenuScreen.h"
 #include "app/PreviewList.h"
@@ -95,7 +96,7 @@ TEST_F(ShellMenus, EscapeOnTheMainMenuAsksAndNoStays) {
     top()->cancel();
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(last(), "Are you sure you want to quit? Yes or No.");
-    QTest::keyClick(sheet(), Qt::Key_Escape);
+    keys::click(sheet(), Qt::Key_Escape);
     EXPECT_EQ(sheet(), nullptr);
     EXPECT_TRUE(last().starts_with("Vantrel's Menu")) << allSaid();
     EXPECT_EQ(window->stack.size(), 1u);
@@ -249,7 +250,7 @@ TEST_F(ShellMenus, QuestionSheetAnswersOnceByKey) {
         });
         EXPECT_EQ(last(), "Clear all? Yes or No.");
         ASSERT_NE(sheet(), nullptr);
-        QTest::keyClick(sheet()->focusWidget() ? sheet()->focusWidget() : sheet(), c.key);
+        keys::click(sheet()->focusWidget() ? sheet()->focusWidget() : sheet(), c.key);
         QApplication::processEvents();
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(answer, c.yes);

@@ -1,3 +1,4 @@
+#include "KeyInput.h"
 #include "UiTestSupport.h"
 #include "app/Command.h"
 #include "ui/ListScreen.h"
@@ -34,9 +35,9 @@ protected:
     // Real key events through the application, as a key on the keyboard sends them.
     void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
         if (text.isEmpty())
-            QTest::keyClick(window->table, Qt::Key(k), mods);
+            keys::click(window->table, Qt::Key(k), mods);
         else
-            QTest::sendKeyEvent(QTest::Click, window->table, Qt::Key(k), text, mods);
+            keys::click(window->table, Qt::Key(k), text, mods);
     }
     void letter(char c) { key(QChar(c).toUpper().unicode(), Qt::NoModifier, QString(QChar(c))); }
 

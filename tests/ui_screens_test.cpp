@@ -1,3 +1,4 @@
+#include "KeyInput.h"
 #include "UiTestSupport.h"
 #include "app/Command.h"
 #include "app/KeyMap.h"
@@ -32,9 +33,9 @@ protected:
     // Real key events through the application, as a key on the keyboard sends them.
     void tableKey(int k, const QString& text = {}) {
         if (text.isEmpty())
-            QTest::keyClick(window->table, Qt::Key(k));
+            keys::click(window->table, Qt::Key(k));
         else
-            QTest::sendKeyEvent(QTest::Click, window->table, Qt::Key(k), text, Qt::NoModifier);
+            keys::click(window->table, Qt::Key(k), text);
     }
 
     std::shared_ptr<ReadingScreen> reading(std::vector<std::string> lines, bool canEscape = true) {
@@ -154,11 +155,11 @@ protected:
 
 TEST_F(PromptTest, TypingEchoesEachCharacterAndDeletingEchoesWhatWentAway) {
     auto screen = prompt();
-    QTest::keyClicks(screen->field, "Ab");
+    keys::type(screen->field, "Ab");
     EXPECT_EQ(plays("letter_type"), 2u);
     EXPECT_EQ(spoken(), (std::vector<std::string>{"A", "b"}));
     clearRecords();
-    QTest::keyClick(screen->field, Qt::Key_Backspace);
+    keys::click(screen->field, Qt::Key_Backspace);
     EXPECT_EQ(plays("letter_delete"), 1u);
     EXPECT_EQ(spoken(), std::vector<std::string>{"b"});
     EXPECT_EQ(screen->previous, "A");
@@ -169,7 +170,7 @@ TEST_F(PromptTest, AScreenReaderUserHearsTheSoundsButNoEcho) {
     auto screen = prompt();
     queue->advance(1); // the arrival
     clearRecords();
-    QTest::keyClicks(screen->field, "x");
+    keys::type(screen->field, "x");
     queue->advance(1);
     EXPECT_EQ(plays("letter_type"), 1u);
     for (auto& e : recorder->entries())
@@ -178,9 +179,9 @@ TEST_F(PromptTest, AScreenReaderUserHearsTheSoundsButNoEcho) {
 
 TEST_F(PromptTest, RefusedCharactersAreRemovedWithTheSpokenReason) {
     auto screen = prompt({.refusal = "Please use letters only.", .allowed = lettersOnly});
-    QTest::keyClicks(screen->field, "Jo");
+    keys::type(screen->field, "Jo");
     clearRecords();
-    QTest::keyClicks(screen->field, "7");
+    keys::type(screen->field, "7");
     EXPECT_EQ(screen->field->text(), "Jo");
     EXPECT_EQ(spoken(), std::vector<std::string>{"Please use letters only."});
     EXPECT_EQ(anyPlays(), 0u);
@@ -198,15 +199,15 @@ TEST_F(PromptTest, PastingSeveralCharactersAtOnceIsFilteredButNotEchoed) {
 
 TEST_F(PromptTest, SubmittingTrimsAndAnEmptyAnswerIsRefusedAloud) {
     auto screen = prompt({.emptyMessage = "Please type your name."});
-    QTest::keyClicks(screen->field, "   ");
+    keys::type(screen->field, "   ");
     clearRecords();
-    QTest::keyClick(screen->field, Qt::Key_Return);
+    keys::click(screen->field, Qt::Key_Return);
     EXPECT_TRUE(submitted.empty());
     EXPECT_EQ(spoken(), std::vector<std::string>{"Please type your name."});
     EXPECT_EQ(window->top(), screen.get());
 
-    QTest::keyClicks(screen->field, " Ann ");
-    QTest::keyClick(screen->field, Qt::Key_Return);
+    keys::type(screen->field, " Ann ");
+    keys::click(screen->field, Qt::Key_Return);
     EXPECT_EQ(submitted, std::vector<std::string>{"Ann"});
 }
 
@@ -219,7 +220,7 @@ TEST_F(PromptTest, TheDefaultEmptyMessage) {
 TEST_F(PromptTest, EscapeInTheFieldAndTheCancelButtonBothGoBackWithASound) {
     // Without onCancel the prompt pops itself.
     auto screen = prompt();
-    QTest::keyClick(screen->field, Qt::Key_Escape);
+    keys::click(screen->field, Qt::Key_Escape);
     EXPECT_EQ(plays("menu_back"), 1u);
     EXPECT_EQ(window->top()->title, "Main Menu");
 

@@ -1,3 +1,4 @@
+#include "KeyInput.h"
 #include "UiTestSupport.h"
 #include "platform/desktop/QtKeyEvents.h"
 #include "ui/BoardView.h"
@@ -306,7 +307,7 @@ protected:
     }
     void paste(const QString& text) {
         QApplication::clipboard()->setText(text);
-        QTest::keyClick(surface.get(), Qt::Key_V, Qt::ControlModifier);
+        keys::click(surface.get(), Qt::Key_V, Qt::ControlModifier);
     }
 
     std::unique_ptr<TypingSurface> surface;
@@ -314,10 +315,10 @@ protected:
 };
 
 TEST_F(SurfaceTest, LettersGoInButReturnAndTabNeverDo) {
-    QTest::keyClicks(surface.get(), "cat");
-    QTest::keyClick(surface.get(), Qt::Key_Return);
-    QTest::keyClick(surface.get(), Qt::Key_Enter, Qt::KeypadModifier);
-    QTest::keyClick(surface.get(), Qt::Key_Tab);
+    keys::type(surface.get(), "cat");
+    keys::click(surface.get(), Qt::Key_Return);
+    keys::click(surface.get(), Qt::Key_Enter, Qt::KeypadModifier);
+    keys::click(surface.get(), Qt::Key_Tab);
     EXPECT_EQ(surface->text(), "cat");
     EXPECT_EQ(changes.back(), "cat");
 }
@@ -332,14 +333,14 @@ TEST_F(SurfaceTest, TheScreenDecidesAboutEveryKeyFirst) {
             return KeyVerdict::ignore;
         return KeyVerdict::insert;
     };
-    QTest::keyClicks(surface.get(), "axyb");
-    QTest::keyClick(surface.get(), Qt::Key_Return); // allowed to insert, still never a line break
+    keys::type(surface.get(), "axyb");
+    keys::click(surface.get(), Qt::Key_Return); // allowed to insert, still never a line break
     EXPECT_EQ(surface->text(), "ab");
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "x", "y", "b", "?"}));
 }
 
 TEST_F(SurfaceTest, PastingIsRefusedWithABeepAndASentence) {
-    QTest::keyClicks(surface.get(), "do");
+    keys::type(surface.get(), "do");
     changes.clear();
     paste("dog");
     EXPECT_EQ(surface->text(), "do");
@@ -368,7 +369,7 @@ TEST_F(SurfaceTest, PasteIsNeverTheScreensKeyToDrop) {
         return KeyVerdict::ignore;
     };
     paste("dog");
-    QTest::keyClick(surface.get(), Qt::Key_Insert, Qt::ShiftModifier);
+    keys::click(surface.get(), Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_EQ(offered, 0);
     EXPECT_EQ(spoken(), (std::vector<std::string>{TypingSurface::pasteRefusal, TypingSurface::pasteRefusal}));
     EXPECT_EQ(surface->text(), "");
@@ -400,7 +401,7 @@ TEST_F(SurfaceTest, TheLengthLimitCountsWhatTheUserSeesAsCharacters) {
 
     surface->setText("");
     surface->maxLength = 5;
-    QTest::keyClicks(surface.get(), "abcdef");
+    keys::type(surface.get(), "abcdef");
     EXPECT_EQ(surface->text(), "abcde");
     EXPECT_EQ(changes.back(), "abcde");
 }
@@ -418,7 +419,7 @@ TEST_F(SurfaceTest, SetTextPutsTheCaretAtTheEndWithoutCountingAsTyping) {
 TEST_F(SurfaceTest, EscapeGoesToTheScreenAndTheBorderFollowsFocus) {
     int cancelled = 0;
     surface->onCancel = [&] { ++cancelled; };
-    QTest::keyClick(surface.get(), Qt::Key_Escape);
+    keys::click(surface.get(), Qt::Key_Escape);
     EXPECT_EQ(cancelled, 1);
     surface->updateBorder(true);
     EXPECT_EQ(surface->borderWidth(), 3);
@@ -538,7 +539,7 @@ TEST_F(BoardTest, TypingBringsTheAnswerIntoViewWhenTheBoardIsTallerThanTheWindow
     };
     // Shown from the top, as every screen is.
     ASSERT_FALSE(inView());
-    QTest::keyClicks(surface, "ab");
+    keys::type(surface, "ab");
     QApplication::processEvents();
     EXPECT_TRUE(inView());
 }

@@ -1,3 +1,4 @@
+#include "KeyInput.h"
 #include "UiTestSupport.h"
 #include "ui/Accessibility.h"
 #include "ui/BackgroundView.h"
@@ -207,10 +208,10 @@ TEST_F(WindowTest, EscapeReachingTheWindowCancelsTheTopScreen) {
     window->push(screen("Root"));
     window->push(s);
     // A button does not take Escape; it goes on to the window.
-    QTest::keyClick(window->buttons().front(), Qt::Key_Escape);
+    keys::click(window->buttons().front(), Qt::Key_Escape);
     EXPECT_EQ(window->top()->title, "Root");
     window->push(s);
-    QTest::keyClick(window->buttons().front(), Qt::Key_Period, Qt::ControlModifier);
+    keys::click(window->buttons().front(), Qt::Key_Period, Qt::ControlModifier);
     EXPECT_EQ(window->top()->title, "Root");
 }
 
@@ -256,11 +257,11 @@ TEST_F(WindowTest, AScreenCanLeaveTheStackFromInsideAnyOfItsOwnCallbacks) {
         std::function<void()> leave;
     };
     const std::vector<Case> cases = {
-        {"Return on a row", [&] { QTest::keyClick(window->table, Qt::Key_Return); }},
+        {"Return on a row", [&] { keys::click(window->table, Qt::Key_Return); }},
         {"an adjuster",
          [&] {
-             QTest::keyClick(window->table, Qt::Key_Down);
-             QTest::keyClick(window->table, Qt::Key_Right);
+             keys::click(window->table, Qt::Key_Down);
+             keys::click(window->table, Qt::Key_Right);
          }},
         {"a row pressed by assistive technology",
          [&] {
@@ -269,10 +270,10 @@ TEST_F(WindowTest, AScreenCanLeaveTheStackFromInsideAnyOfItsOwnCallbacks) {
                  ->actionInterface()
                  ->doAction(QAccessibleActionInterface::pressAction());
          }},
-        {"a hot key", [&] { QTest::keyClick(window->table, Qt::Key_H); }},
+        {"a hot key", [&] { keys::click(window->table, Qt::Key_H); }},
         {"a digit, after the screen went",
          [&] {
-             QTest::keyClick(window->table, Qt::Key_1);
+             keys::click(window->table, Qt::Key_1);
              window->pop();
              queue->advance(1);
          }},
@@ -294,14 +295,14 @@ TEST_F(WindowTest, AScreenCanLeaveTheStackFromInsideAnyOfItsOwnCallbacks) {
     window->buttons().front()->click();
     QApplication::processEvents();
     EXPECT_EQ(window->top()->title, "Second");
-    QTest::keyClick(window->table, Qt::Key_Return);
+    keys::click(window->table, Qt::Key_Return);
     auto prompt =
         std::make_shared<TextPromptScreen>("Name", "Who?", "Name:", [w](const std::string&) { w->pop(); });
     window->push(prompt);
     QPointer<PromptField> field = prompt->field;
     prompt.reset();
-    QTest::keyClicks(field, "ab");
-    QTest::keyClick(field, Qt::Key_Return);
+    keys::type(field, "ab");
+    keys::click(field, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(window->top(), root);
 
@@ -312,9 +313,9 @@ TEST_F(WindowTest, AScreenCanLeaveTheStackFromInsideAnyOfItsOwnCallbacks) {
         QPointer<TypingSurface> surface = board->board->surface;
         board.reset();
         if (std::string(keys) == "\r")
-            QTest::keyClick(surface, Qt::Key_Return);
+            keys::click(surface, Qt::Key_Return);
         else
-            QTest::keyClicks(surface, keys);
+            keys::type(surface, keys);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(window->top(), root) << keys;
         EXPECT_FALSE(surface) << keys;
@@ -346,14 +347,14 @@ TEST_F(WindowTest, TheFirstButtonAnswersReturnOnlyWhenTheScreenDoesNotUseTheTabl
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window->push(s);
     ASSERT_EQ(window->buttons().size(), 2u);
-    QTest::keyClick(window.get(), Qt::Key_Return);
+    keys::click(window.get(), Qt::Key_Return);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);
 
     // A list screen's buttons leave Return to the table.
     window->push(std::make_shared<ReadingScreen>("Read", std::vector<std::string>{"a"}));
     EXPECT_EQ(window->buttons().size(), 2u);
-    QTest::keyClick(window.get(), Qt::Key_Return);
+    keys::click(window.get(), Qt::Key_Return);
     EXPECT_EQ(first, 1);
 }
 

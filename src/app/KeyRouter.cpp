@@ -55,7 +55,14 @@ void trace(const KeyPress& press, const KeyRouter::Context& context) {
 } // namespace
 
 KeyRouter::KeyRouter(QObject* parent)
-    : QObject(parent) {}
+    : QObject(parent) {
+    stage_.router = this;
+}
+
+KeyRouter::~KeyRouter() {
+    for (QObject* w : staged_)
+        w->removeEventFilter(&stage_);
+}
 
 bool KeyRouter::route(const KeyPress& press, const Context& context) {
     using Type = platform::KeyEvent::Type;
@@ -79,7 +86,7 @@ bool KeyRouter::route(const KeyPress& press, const Context& context) {
                 top->rawFlagsChanged(press.event);
             return false;
         }
-        Speaker::shared().cancelSettling();
+        Speaker::shared().keyDown();
         if (top && top->capturesAllKeys()) {
             // Control+Q still quits.
             if (mods == command && press.base() == "q")
@@ -217,7 +224,25 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
     // Key events reach the window object first and then its focus widget; decide once, at the widget.
     if (!watched->isWidgetType())
         return false;
-    auto* widget = static_cast<QWidget*>(watched);
+    // Decided in the widget's own filter, which runs after every filter of the
+    // application: the accessibility bridge's one may come before or after
+    // this, and a key it takes for the screen reader must not be decided here.
+    if (staged_.insert(watched).second) {
+        watched->installEventFilter(&stage_);
+        connect(watched, &QObject::destroyed, this, [this, watched] { staged_.erase(watched); });
+    }
+    return false;
+}
+
+bool KeyRouter::Stage::eventFilter(QObject* watched, QEvent* event) {
+    return router->atWidget(static_cast<QWidget*>(watched), event);
+}
+
+bool KeyRouter::atWidget(QWidget* widget, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
+    QObject* watched = widget;
     auto* key = static_cast<QKeyEvent*>(event);
 
     // The same event passed up to a parent: already decided.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 class MainWindow;
 class QKeyEvent;
@@ -44,6 +45,7 @@ public:
     };
 
     explicit KeyRouter(QObject* parent = nullptr);
+    ~KeyRouter() override;
 
     // True swallows the event; false lets it go on.
     static bool route(const KeyPress& press, const Context& context);
@@ -57,6 +59,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The filter each widget that gets keys carries, run after the application's filters.
+    class Stage : public QObject {
+    public:
+        KeyRouter* router = nullptr;
+        bool eventFilter(QObject* watched, QEvent* event) override;
+    };
+
+    bool atWidget(QWidget* widget, QEvent* event);
     bool decide(QWidget* receiver, QKeyEvent* event);
     bool onShortcutOverride(QWidget* receiver, QKeyEvent* event);
     bool onKeyPress(QWidget* receiver, QKeyEvent* event);
@@ -71,4 +81,6 @@ private:
     const QKeyEvent* replay_ = nullptr;
     bool replayDecided_ = false;
     bool replaySwallowed_ = false;
+    Stage stage_;
+    std::unordered_set<QObject*> staged_;
 };

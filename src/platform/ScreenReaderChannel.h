@@ -14,6 +14,9 @@ public:
 
     virtual ~ScreenReaderChannel() = default;
     virtual void announce(const std::string& text, int priority) = 0;
+    // Silences what the program itself still says (the screen reader's own
+    // speech stops with its own keys).
+    virtual void stop() {}
 
     // Once, on the main thread, when announcements cannot be delivered at all.
     std::function<void()> onUnavailable;

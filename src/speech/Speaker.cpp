@@ -331,6 +331,19 @@ void Speaker::silence() {
     pending_.clear();
     engine_->stop();
     handover_.clear();
+    stopChannel();
+}
+
+void Speaker::keyDown() {
+    cancelSettling();
+    if (output() == Output::voiceOver)
+        stopChannel();
+}
+
+void Speaker::stopChannel() {
+    // One recorder may stand for both outputs: it was stopped above.
+    if (dynamic_cast<void*>(channel_.get()) != dynamic_cast<void*>(engine_.get()))
+        channel_->stop();
 }
 
 // ---------------------------------------------------------------------------

@@ -106,6 +106,9 @@ public:
 
     void startWatching();
     void cancelSettling();
+    // A key the user pressed in the main window: a settled text no longer
+    // comes, and announcements the program itself still speaks stop.
+    void keyDown();
 
     // The rate and pitch the own voice is given for the current settings.
     float currentRate() const;
@@ -125,6 +128,7 @@ private:
     void flush();
     void voiceOverChanged();
     void speechUnavailable();
+    void stopChannel();
     void checkSpeech(double deadline, std::function<void()> action);
     // Work that runs later only while this speaker still exists.
     std::function<void()> guarded(std::function<void(Speaker&)> work);

@@ -1,5 +1,6 @@
 #include "ui/Accessibility.h"
 
+#include "platform/desktop/A11yAnnouncer.h"
 #include "ui/ListTable.h"
 #include "ui/MainWindow.h"
 #include "ui/StatusLine.h"
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <algorithm>
 #include <map>
 
 namespace Accessibility {
@@ -180,23 +182,108 @@ private:
     mutable std::map<int, QAccessible::Id> ids_;
 };
 
-// The status line: a status bar named "Status" whose value is the last text spoken.
-class StatusInterface : public QAccessibleWidget {
+// The status line: a status bar named "Status" whose text is the last text
+// spoken, readable by character, word and line for braille; the notification
+// that announcements appear in is its one child.
+class StatusInterface : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit StatusInterface(QWidget* w)
         : QAccessibleWidget(w, QAccessible::StatusBar) {}
 
+    QString content() const { return static_cast<const StatusLine*>(widget())->text(); }
+
     QString text(QAccessible::Text t) const override {
-        const auto* label = static_cast<const StatusLine*>(widget());
         switch (t) {
         case QAccessible::Name:
             return QStringLiteral("Status");
         case QAccessible::Value:
-        case QAccessible::Description:
-            return label->text();
+            return content();
         default:
             return QAccessibleWidget::text(t);
         }
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    int childCount() const override { return A11yAnnouncer::notificationOf(widget()) ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? A11yAnnouncer::notificationOf(widget()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child == A11yAnnouncer::notificationOf(widget()) ? 0 : -1;
+    }
+
+    // Read-only text without a caret or selection.
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override { return content().mid(start, end - start); }
+    int characterCount() const override { return static_cast<int>(content().size()); }
+    QRect characterRect(int) const override { return rect(); }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                         int* end) const override {
+        return piece(offset, boundary, start, end);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                             int* end) const override {
+        int s = 0, e = 0;
+        piece(offset, boundary, &s, &e);
+        if (s <= 0) {
+            *start = *end = -1;
+            return {};
+        }
+        return piece(s - 1, boundary, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* start,
+                            int* end) const override {
+        int s = 0, e = 0;
+        piece(offset, boundary, &s, &e);
+        if (e >= characterCount()) {
+            *start = *end = -1;
+            return {};
+        }
+        return piece(e, boundary, start, end);
+    }
+
+private:
+    // The status is one line: a character, a word (with the spaces after it), or all of it.
+    QString piece(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const {
+        const QString all = content();
+        const int n = static_cast<int>(all.size());
+        offset = std::clamp(offset, 0, n);
+        if (boundary == QAccessible::CharBoundary) {
+            *start = std::min(offset, n);
+            *end = std::min(offset + 1, n);
+        } else if (boundary == QAccessible::WordBoundary) {
+            int s = offset;
+            while (s > 0 && !all.at(s - 1).isSpace())
+                --s;
+            int e = offset;
+            while (e < n && !all.at(e).isSpace())
+                ++e;
+            while (e < n && all.at(e).isSpace())
+                ++e;
+            *start = s;
+            *end = e;
+        } else {
+            *start = 0;
+            *end = n;
+        }
+        return all.mid(*start, *end - *start);
     }
 };
 
@@ -257,7 +344,22 @@ QAccessibleInterface* factory(const QString& key, QObject* object) {
     return nullptr;
 }
 
+bool ours(QAccessibleInterface* iface) {
+    return dynamic_cast<ListTableInterface*>(iface) || dynamic_cast<StatusInterface*>(iface) ||
+           dynamic_cast<ProgressInterface*>(iface) || dynamic_cast<HiddenInterface*>(iface);
+}
+
 } // namespace
+
+void adopt(QWidget* widget) {
+    install();
+    // With the bridge on, Qt may have described the widget already (while it
+    // was being built, before it was ours to describe): that description goes.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget); made && !ours(made)) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+        QAccessible::queryAccessibleInterface(widget);
+    }
+}
 
 void install() {
     static const bool installed = [] {
@@ -268,8 +370,8 @@ void install() {
 }
 
 void hide(QWidget* widget) {
-    install();
     widget->setProperty(hiddenProperty, true);
+    adopt(widget);
 }
 
 bool isHidden(const QWidget* widget) {
@@ -277,8 +379,8 @@ bool isHidden(const QWidget* widget) {
 }
 
 void pressableRows(QAbstractItemView* view) {
-    install();
     view->setProperty(pressableProperty, true);
+    adopt(view);
     if (QAbstractItemModel* model = view->model()) {
         QPointer<QAbstractItemView> weak(view);
         auto reset = [weak] {
@@ -302,10 +404,7 @@ void setProgressValue(QProgressBar* bar, double value, double total, const QStri
     bar->setProperty(progressTextProperty, text);
     bar->setProperty(progressValueProperty, value);
     bar->setProperty(progressTotalProperty, total);
-    // Qt may have made its own interface for the bar before it was ours to describe.
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(bar);
-        made && !dynamic_cast<ProgressInterface*>(made))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    adopt(bar);
     QAccessibleValueChangeEvent changed(bar, text);
     QAccessible::updateAccessibility(&changed);
 }

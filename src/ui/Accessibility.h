@@ -12,6 +12,9 @@ namespace Accessibility {
 
 // Installs our interfaces; safe to call any number of times.
 void install();
+// Describes one of our widgets our way, also when Qt described it while it
+// was being built; call at the end of its constructor.
+void adopt(QWidget* widget);
 // Keeps a widget (a decoration) away from assistive technology.
 void hide(QWidget* widget);
 bool isHidden(const QWidget* widget);

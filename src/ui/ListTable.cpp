@@ -93,6 +93,7 @@ ListTable::ListTable(QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setAccessibleName(QStringLiteral("Menu"));
     setFocusPolicy(Qt::StrongFocus);
+    Accessibility::adopt(this);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (owner)
             owner->tableSelectionDidChange();

@@ -1,5 +1,8 @@
 #include "ui/StatusLine.h"
 
+#include "platform/desktop/A11yAnnouncer.h"
+#include "ui/Accessibility.h"
+
 #include <QAccessible>
 #include <QPainter>
 #include <QTextLayout>
@@ -7,17 +10,23 @@
 StatusLine::StatusLine(QWidget* parent)
     : ThemedLabel(Role::footer, {}, parent) {
     setAccessibleName(QStringLiteral("Status"));
+    // Announcements for the screen reader appear in the window's status line.
+    A11yAnnouncer::adopt(this);
+    Accessibility::adopt(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
 }
 
 void StatusLine::setStatus(const QString& text) {
+    const QString before = this->text();
     setText(text);
     updateGeometry();
     update();
-    QAccessibleEvent named(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&named);
-    QAccessibleValueChangeEvent value(this, text);
-    QAccessible::updateAccessibility(&value);
+    if (before == text)
+        return;
+    // The change carries the old and the new text, so a braille display
+    // showing the status line follows it.
+    QAccessibleTextUpdateEvent changed(this, 0, before, text);
+    QAccessible::updateAccessibility(&changed);
 }
 
 QStringList StatusLine::linesAt(int width) const {

@@ -5,7 +5,8 @@
 // The window's status line: the last text the program spoke, two lines at
 // most, the rest cut off with an ellipsis, so a long text never makes the
 // window grow. Assistive technology finds it as the status bar "Status" and
-// is told each time its text changes, for braille users.
+// is told each time its text changes, for braille users; announcements for the
+// screen reader appear inside it.
 class StatusLine : public ThemedLabel {
     Q_OBJECT
 public:

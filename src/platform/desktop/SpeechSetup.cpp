@@ -1,6 +1,7 @@
 #include "platform/desktop/SpeechSetup.h"
 
 #include "platform/SpeechRecorder.h"
+#include "platform/desktop/A11yAnnouncer.h"
 #include "platform/desktop/A11yScreenReaderPresence.h"
 #include "platform/desktop/SpeechdAnnouncer.h"
 #include "platform/desktop/SpeechdVoice.h"
@@ -37,7 +38,10 @@ void install() {
         return;
     }
     installedRecorder.reset();
-    Speaker::shared().use(std::make_shared<SpeechdVoice>(), std::make_shared<SpeechdAnnouncer>(), presence);
+    // Announcements go to Orca through the accessibility bus; a speech-dispatcher
+    // connection of their own is made only when the bus cannot carry them.
+    auto announcer = std::make_shared<A11yAnnouncer>([] { return std::make_shared<SpeechdAnnouncer>(); });
+    Speaker::shared().use(std::make_shared<SpeechdVoice>(), announcer, presence);
 }
 
 std::shared_ptr<platform::SpeechRecorder> recorder() {

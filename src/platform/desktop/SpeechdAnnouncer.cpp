@@ -19,3 +19,7 @@ void SpeechdAnnouncer::announce(const std::string& text, int priority) {
         client_->cancel();
     client_->say(text, std::nullopt, 0);
 }
+
+void SpeechdAnnouncer::stop() {
+    client_->cancel();
+}

@@ -6,15 +6,18 @@
 
 class SpeechdClient;
 
-// Announcements for screen reader users: a speech-dispatcher connection of its
-// own at message priority, in the voice, rate and pitch the user set up for
-// the speech server, so they queue and interrupt alongside the screen reader.
+// Announcements for screen reader users when the accessibility bus cannot
+// carry them: a speech-dispatcher connection of its own, in the voice, rate
+// and pitch the user set up for the speech server. Its speech stops with the
+// program's Stop Speaking and with any key the program sees; a high priority
+// announcement cuts off the one before.
 class SpeechdAnnouncer : public platform::ScreenReaderChannel {
 public:
     SpeechdAnnouncer();
     ~SpeechdAnnouncer() override;
 
     void announce(const std::string& text, int priority) override;
+    void stop() override;
 
     SpeechdClient& client() { return *client_; }
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/ScreenReaderChannel.h"
+
+#include <functional>
+#include <memory>
+
+class QAccessibleInterface;
+class QWidget;
+
+// Announcements that the screen reader itself presents. Orca 43 with Qt 6.4
+// reads no text an application hands it without focus moving except a
+// notification that becomes visible: it speaks it in its own voice, queued
+// with the rest of its speech and stopped by its own keys, keeps it in its
+// notification list and flashes it on the braille display. So every
+// announcement appears as such a notification inside the status line (where
+// Orca leaves out the word "notification"). Without the accessibility bridge
+// (no screen reader listening on the bus) announcements go to the fallback.
+class A11yAnnouncer : public platform::ScreenReaderChannel {
+public:
+    using Factory = std::function<std::shared_ptr<platform::ScreenReaderChannel>()>;
+    // The fallback is made when first needed.
+    explicit A11yAnnouncer(Factory fallback = {});
+    ~A11yAnnouncer() override;
+
+    void announce(const std::string& text, int priority) override;
+    void stop() override;
+
+    // The widget whose accessible object holds the notification (the status
+    // line); the latest one adopted wins.
+    static void adopt(QWidget* host);
+    // The notification as the host's accessible child, or null when the
+    // widget is not the host.
+    static QAccessibleInterface* notificationOf(const QWidget* host);
+    // Whether announcements reach the screen reader through the bus now.
+    static bool reachesBus();
+    // The text of the last announcement shown.
+    static std::string lastShown();
+
+private:
+    std::shared_ptr<platform::ScreenReaderChannel> fallback();
+
+    Factory makeFallback_;
+    std::shared_ptr<platform::ScreenReaderChannel> fallback_;
+};
