@@ -1,4 +1,5 @@
 #include "GameScreenFixture.h"
+#include "KeyInput.h"
 #include "app/AppDelegate.h"
 #include "app/KeyRouter.h"
 #include "games/GameChoiceMenu.h"
@@ -311,17 +312,17 @@ TEST_F(GameScreenTest, AltLettersReachTheGameThroughTheMenuBarAndTheKeyMonitor) 
         {Qt::Key_D, "Define Last Word works in Word Chain."},
         {Qt::Key_G, "Give Up works in Word Chain."}};
     for (const auto& [k, line] : letters) {
-        QTest::keyClick(surface, k, Qt::AltModifier);
+        keys::click(surface, k, Qt::AltModifier);
         EXPECT_EQ(said.back(), line);
     }
     EXPECT_EQ(field(*screen), "");
-    QTest::keyClicks(surface, "sun");
+    keys::type(surface, "sun");
     EXPECT_EQ(field(*screen), "sun");
-    QTest::keyClick(surface, Qt::Key_Return);
+    keys::click(surface, Qt::Key_Return);
     EXPECT_EQ(gameOf(*screen).chain, std::vector<std::string>{"sun"});
-    QTest::keyClick(surface, Qt::Key_Tab);
+    keys::click(surface, Qt::Key_Tab);
     EXPECT_EQ(said.back(), "You cannot skip in Word Chain.");
-    QTest::keyClick(surface, Qt::Key_Escape);
+    keys::click(surface, Qt::Key_Escape);
     EXPECT_NE(dynamic_cast<GameChoiceMenu*>(window->top()), nullptr);
     qApp->removeEventFilter(&router);
     window->hide();

@@ -1,3 +1,4 @@
+#include "KeyInput.h"
 #include "ShellFixture.h"
 #include "platform/Subprocess.h"
 #include "update/MockUpdateServer.h"
@@ -84,7 +85,7 @@ protected:
     void press(Qt::Key key) {
         auto* d = dialog();
         ASSERT_NE(d, nullptr);
-        QTest::keyClick(d->textView(), key);
+        keys::click(d->textView(), key);
         settle();
     }
     // Check for Updates, then Update on the offer.
@@ -209,7 +210,7 @@ TEST_F(UpdateUITest, TheScreenReaderFindsTheTextAndTheButtons) {
     const int length = text->textInterface()->characterCount();
     EXPECT_EQ(text->textInterface()->text(0, length), QString::fromStdString(dialogText()));
     // Line by line: the caret moves down to the notes.
-    QTest::keyClick(d->textView(), Qt::Key_Down);
+    keys::click(d->textView(), Qt::Key_Down);
     EXPECT_GT(text->textInterface()->cursorPosition(), 0);
     EXPECT_EQ(UpdateDialog::current(), d) << "moving through the text keeps the dialog open";
     for (const auto& [button, name] : {std::pair{d->buttons()[0], "Update"}, {d->buttons()[1], "Not now"}}) {
