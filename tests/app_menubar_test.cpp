@@ -1,3 +1,4 @@
+#include "KeyInput.h"
 #include "app/App.h"
 #include "app/AppDelegate.h"
 #include "app/KeyMap.h"
@@ -126,8 +127,8 @@ TEST_F(MenuBarTest, CommandsWhoseKeysMovedOffTheDesktopsKeysShowThemAndQtLeavesT
     for (const auto& [command, shown] : moved)
         QObject::connect(items[command], &QAction::triggered, [&runs] { ++runs; });
     for (const auto& [command, shown] : moved)
-        QTest::keyClick(field, items[command]->shortcut()[0].key(),
-                        items[command]->shortcut()[0].keyboardModifiers());
+        keys::click(field, items[command]->shortcut()[0].key(),
+                    items[command]->shortcut()[0].keyboardModifiers());
     QApplication::processEvents();
     EXPECT_EQ(runs, 0);
 }
