@@ -10,6 +10,7 @@
 #include "platform/SpeechRecorder.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
+#include "ui/MainWindow.h"
 #include "ui/ScreenHost.h"
 #include "ui/Theme.h"
 
@@ -103,4 +104,19 @@ protected:
     std::size_t soundsBefore = 0;
     std::optional<std::string> previousDataDir;
     std::shared_ptr<platform::FixedAppearance> appearance = std::make_shared<platform::FixedAppearance>();
+};
+
+// The same with the one main window made for the test and gone after it.
+class MainWindowTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        window = std::make_unique<MainWindow>();
+    }
+    void TearDown() override {
+        window.reset();
+        UiTest::TearDown();
+    }
+
+    std::unique_ptr<MainWindow> window;
 };

@@ -12,17 +12,8 @@
 
 namespace {
 
-class ListTest : public UiTest {
+class ListTest : public MainWindowTest {
 protected:
-    void SetUp() override {
-        UiTest::SetUp();
-        window = std::make_unique<MainWindow>();
-    }
-    void TearDown() override {
-        window.reset();
-        UiTest::TearDown();
-    }
-
     std::shared_ptr<ListScreen> list(std::vector<std::string> labels, std::string title = "Letters") {
         return std::make_shared<ListScreen>(std::move(title), std::nullopt, [this, labels] {
             std::vector<ListItem> rows;
@@ -41,7 +32,6 @@ protected:
     }
     void letter(char c) { key(QChar(c).toUpper().unicode(), Qt::NoModifier, QString(QChar(c))); }
 
-    std::unique_ptr<MainWindow> window;
     std::vector<std::string> chosen;
 };
 

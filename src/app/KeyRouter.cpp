@@ -94,7 +94,7 @@ bool KeyRouter::route(const KeyPress& press, const Context& context) {
             top->rawKeyDown(press);
             return true;
         }
-        if ((press.isEscape() && mods == 0) || (mods == command && press.base() == ".")) {
+        if (press.isCancel()) {
             if (top)
                 top->cancel();
             return true;

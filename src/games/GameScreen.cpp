@@ -122,7 +122,7 @@ KeyVerdict GameScreen::keyDown(const KeyPress& press) {
             handle(Command::giveUp);
         return KeyVerdict::handled;
     }
-    if (press.isEscape()) {
+    if (press.isCancel()) {
         cancel();
         return KeyVerdict::handled;
     }

@@ -65,6 +65,10 @@ bool KeyPress::plain() const {
     return (mods() & (ModifierFlags::control | ModifierFlags::option | ModifierFlags::command)) == 0;
 }
 
+bool KeyPress::isCancel() const {
+    return (isEscape() && mods() == 0) || (mods() == ModifierFlags::command && base() == ".");
+}
+
 bool KeyPress::isReturn() const {
     return keyCode() == KeyCode::returnKey || keyCode() == KeyCode::keypadEnter;
 }

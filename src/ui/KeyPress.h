@@ -41,6 +41,9 @@ struct KeyPress {
     bool isForwardDelete() const { return keyCode() == platform::KeyCode::forwardDelete; }
     bool isTab() const { return keyCode() == platform::KeyCode::tab; }
     bool isEscape() const { return keyCode() == platform::KeyCode::escape; }
+    // The keys that cancel a screen: Escape alone, or Control+period. Escape
+    // with any modifier held, Shift included, cancels nothing.
+    bool isCancel() const;
     bool isArrow() const;
     // The one letter, number, punctuation mark, symbol or space typed without command keys.
     std::optional<std::string> typed() const;

@@ -165,10 +165,8 @@ void ListTable::keyPressEvent(QKeyEvent* event) {
                      press.event.charactersIgnoringModifiers.c_str(), model ? "true" : "false");
     }
     const auto inherited = [&] {
-        const bool cancelKey = (press.isEscape() && press.plain()) ||
-                               (press.mods() == ModifierFlags::command && press.base() == ".");
         asUserMove([&] {
-            if (cancelKey)
+            if (press.isCancel())
                 cancelOperation();
             else
                 QListView::keyPressEvent(event);

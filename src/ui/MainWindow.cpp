@@ -457,8 +457,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::keyPressEvent(QKeyEvent* event) {
     // Escape or Control+period that no widget of the screen took cancels it.
     const KeyPress press = KeyPress::from(*event);
-    if ((press.isEscape() && press.plain()) ||
-        (press.mods() == ModifierFlags::command && press.base() == ".")) {
+    if (press.isCancel()) {
         event->accept();
         cancelOperation();
         return;

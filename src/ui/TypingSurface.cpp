@@ -102,7 +102,7 @@ void TypingSurface::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
-    if (press.isEscape()) {
+    if (press.isCancel()) {
         if (onCancel)
             onCancel();
         event->accept();

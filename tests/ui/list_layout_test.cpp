@@ -13,19 +13,14 @@ namespace {
 
 // The list as a low-vision reader meets it: a real window, large text, rows
 // that do not all fit.
-class ListLayoutTest : public UiTest {
+class ListLayoutTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
         settings.animations = false;
         settings.animationsChosen = true;
-        window = std::make_unique<MainWindow>();
+        MainWindowTest::SetUp();
         window->resize(900, 680);
         window->show();
-    }
-    void TearDown() override {
-        window.reset();
-        UiTest::TearDown();
     }
 
     static std::shared_ptr<ListScreen> rows(int count) {
@@ -51,8 +46,6 @@ protected:
         const QRect r = rowRect(row);
         return r.isValid() && window->table->viewport()->rect().contains(r);
     }
-
-    std::unique_ptr<MainWindow> window;
 };
 
 // Pixels of the scheme's text colour inside a band of the list.
