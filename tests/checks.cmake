@@ -60,4 +60,10 @@ if(XVFB_RUN AND XDOTOOL)
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
                      ${CMAKE_SOURCE_DIR}/tests/scripts/games_menu_keys_check.sh $<TARGET_FILE:tarvelo>)
     set_tests_properties(games_menu_keys PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+    # The dictionary against the local mock and a journal entry spell-checked and saved, by keys alone;
+    # then a second entry, the program killed and started again: the draft comes back word for word.
+    add_test(NAME writing_tools_keys
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
+                     ${CMAKE_SOURCE_DIR}/tests/scripts/writing_tools_keys_check.sh $<TARGET_FILE:tarvelo>)
+    set_tests_properties(writing_tools_keys PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()

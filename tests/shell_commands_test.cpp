@@ -21,7 +21,7 @@ const Expect onMainMenu[] = {
     {Command::about, nullptr, "About Tarvelo"},
     {Command::preferences, "Preferences. Changes apply at once."},
     {Command::checkUpdates, "Checking for a new version."},
-    {Command::quickNote, "Quick notes are not in this build yet."},
+    {Command::quickNote, "Quick Note. Type a title, then press Tab to move to the message."},
     {Command::save, "That works in the journal editor."},
     {Command::exportStats, nullptr, nullptr},
     {Command::showDataFolder, "The Tarvelo folder is open in the file manager."},

@@ -79,8 +79,7 @@ TEST_F(ShellMenus, MainMenuInfoAndOptionsHoldTheirRows) {
 
 TEST_F(ShellMenus, RowsOfAreasNotBuiltYetSayWhyInOneSentence) {
     window->setRoot(Shell::mainMenu());
-    for (const char* row : {"Typing", "Dictionary", "Journal", "Practice Mode", "Statistics", "Achievements",
-                            "High Scores"}) {
+    for (const char* row : {"Typing", "Practice Mode", "Statistics", "Achievements", "High Scores"}) {
         said.clear();
         choose(window, row);
         EXPECT_TRUE(last().ends_with("is not in this build yet.") ||

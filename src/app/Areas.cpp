@@ -6,6 +6,7 @@
 #include "ui/ListScreen.h"
 #include "ui/MainWindow.h"
 #include "update/UpdateUI.h"
+#include "writing/WordsArea.h"
 
 namespace Areas {
 
@@ -27,11 +28,13 @@ void typingMenu() {
 }
 
 void dictionary() {
-    missing("The dictionary is not in this build yet.");
+    if (MainWindow* window = App::shared().window)
+        window->push(WordsArea::dictionary());
 }
 
 void journal() {
-    missing("The journal is not in this build yet.");
+    if (MainWindow* window = App::shared().window)
+        window->push(WordsArea::journal());
 }
 
 void practiceMode() {
@@ -55,7 +58,7 @@ void highScores() {
 }
 
 void quickNote() {
-    missing("Quick notes are not in this build yet.");
+    WordsArea::quickNote();
 }
 
 void checkUpdates() {

@@ -12,10 +12,10 @@
 #include "selftest/CoreTests.h"
 #include "selftest/SelfTester.h"
 #include "selftest/ShellTests.h"
-#include "selftest/WordsTests.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
 #include "typing/TypingArea.h"
+#include "writing/WordsArea.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -66,7 +66,7 @@ std::int32_t SelfTest::run() {
     GamesArea::selfTest(t);
     TypingArea::selfTest(t);
     // The writing tools come last; their suites end with the lookup service's.
-    WordsTests::run(t);
+    WordsArea::selfTest(t);
 
     std::cout << "\n" << t.passed << " passed, " << t.failed.size() << " failed" << std::endl;
     for (const auto& entry : t.failed)

@@ -6,6 +6,7 @@
 #include "selftest/WordsServiceTests.h"
 #include "speech/ContentFilter.h"
 #include "speech/LearnedFilter.h"
+#include "writing/DictionaryScreen.h"
 
 #include <algorithm>
 
@@ -78,6 +79,14 @@ void lookups(SelfTester& t) {
                 "zork. Definition 1, noun, informal: A friend or companion. Example: He's my best zork. "
                 "Definition 2, noun: A small tool for digging. Definition 3, verb, slang, dated: To borrow "
                 "without asking. Synonyms: pal (informal sense), buddy (slang), chum (dated), trowel."));
+    t.equal("the menu item with tags",
+            r.definitions.size() >= 3 ? DictionaryScreen::menuItem(r.definitions[2], 3)
+                                      : std::string("(no third definition)"),
+            std::string("Definition 3 (verb, slang, dated): To borrow without asking."));
+    const auto rows = DictionaryScreen::rows(r, "zork");
+    t.check("the menu offers labelled synonyms", std::any_of(rows.begin(), rows.end(), [](const auto& row) {
+                return row.text == "Synonyms (4)";
+            }));
     auto [pairs, _] = ws().synonymsWithLabelsSync("zork");
     t.check("the journal gets labelled synonyms",
             std::find(pairs.begin(), pairs.end(), std::pair<std::string, L>{"buddy", {"slang"}}) !=

@@ -5,15 +5,20 @@
 #include "data/WordData.h"
 #include "lookup/NetPacer.h"
 #include "lookup/WordService.h"
+#include "platform/PlatformWords.h"
 #include "platform/Uptime.h"
 #include "selftest/SelfTester.h"
 #include "selftest/WordsServiceTests.h"
 #include "speech/ContentFilter.h"
 #include "speech/LearnedFilter.h"
+#include "writing/DictionarySearchField.h"
+#include "writing/JournalEditorScreen.h"
 
+#include <QFontMetricsF>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <semaphore>
 #include <thread>
@@ -378,6 +383,25 @@ void review1(SelfTester& t) {
     t.check("containsProfanity loads the learned list itself (spell-check suggestions)",
             ContentFilter::containsProfanity("blorpo"));
     LearnedFilter::shared().reset();
+
+    DictionarySearchField field;
+    field.setFrame(true);
+    for (const int size : {20, 26, 32, 40}) {
+        QFont font = field.font();
+        font.setPixelSize(size);
+        field.setFont(font);
+        field.updateGeometry();
+        const int needed =
+            static_cast<int>(std::ceil(QFontMetricsF(font).boundingRect(QStringLiteral("Mgjy")).height()));
+        const int height = field.sizeHint().height();
+        t.check("the search field is tall enough for " + std::to_string(size) + " pt text", needed <= height,
+                [&] { return std::to_string(height) + " < " + std::to_string(needed); });
+    }
+    field.markAsSearchField();
+    t.check("the search field reads as a search field", field.isMarkedAsSearchField());
+    t.equal("the editor footer says " + std::string(PlatformWords::commandKey) + "+Colon",
+            JournalEditorScreen::footerKey(Command::checkSpelling),
+            std::string(PlatformWords::commandKey) + "+Colon");
 
     ws().networkAllowed = false;
 }

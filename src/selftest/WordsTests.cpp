@@ -9,6 +9,7 @@ void run(SelfTester& t) {
     const auto remembered = Paths::overrideDataDir;
     journal(t);
     spelling(t);
+    dictionary(t);
     WordsServiceTests::run(t);
     Paths::overrideDataDir = remembered;
 }

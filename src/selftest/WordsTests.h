@@ -14,6 +14,7 @@ namespace WordsTests {
 void run(SelfTester& t);
 void journal(SelfTester& t);
 void spelling(SelfTester& t);
+void dictionary(SelfTester& t);
 
 // Puts a hand-made journal file in place: compact, keys in the order given, not atomically.
 void write(const nlohmann::ordered_json& value);

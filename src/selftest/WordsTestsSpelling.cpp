@@ -5,6 +5,7 @@
 #include "selftest/SelfTester.h"
 #include "selftest/WordsTests.h"
 #include "speech/ContentFilter.h"
+#include "writing/SpellCheckSheet.h"
 #include "writing/SpellChecker.h"
 
 #include <algorithm>
@@ -161,6 +162,14 @@ void spelling(SelfTester& t) {
     }
 
     t.equal("a leading capital is kept", SpellChecker::matchCase("the", "Teh"), std::string("The"));
+    t.equal("prompt with three suggestions", SpellCheckSheet::promptText(0, 2, "teh", {"the", "tea", "ten"}),
+            std::string(
+                "Word 1 of 2. teh. Suggestions: 1. the, 2. tea, 3. ten. Press 1, 2, or 3 to replace. N "
+                "for next, P for previous, I to ignore, A to always accept this word, Return to finish."));
+    t.check("prompt with one suggestion says only 1 (B7 bug 10)",
+            SpellCheckSheet::promptText(0, 1, "x", {"y"}).find("Press 1 to replace.") != std::string::npos);
+    t.check("prompt with none",
+            SpellCheckSheet::promptText(0, 1, "x", {}).find("No suggestions.") != std::string::npos);
 }
 
 } // namespace WordsTests

@@ -148,6 +148,10 @@ std::string JournalStore::draftPath() const {
     return Paths::file(Paths::draftFile);
 }
 
+std::string JournalStore::quickNoteDraftPath() const {
+    return Paths::file(quickNoteDraftFile);
+}
+
 void JournalStore::ensureLoaded() {
     if (!loaded)
         load();
@@ -324,8 +328,8 @@ std::vector<JournalStore::Entry> JournalStore::recent(std::size_t limit) const {
 
 // --- The draft -------------------------------------------------------------------
 
-bool JournalStore::saveDraft(const std::string& title, const std::string& content,
-                             std::optional<std::int64_t> entryID, bool durable) {
+bool JournalStore::writeDraft(const std::string& file, const std::string& title, const std::string& content,
+                              std::optional<std::int64_t> entryID, bool durable) {
     const json record{{"title", title},
                       {"content", content},
                       {"saved_at", Dates::localStamp()},
@@ -333,26 +337,52 @@ bool JournalStore::saveDraft(const std::string& title, const std::string& conten
     const auto text = SafeJSON::serialise(record);
     if (!text)
         return false;
-    const std::string file = draftPath();
     if (SafeJSON::saveText(withReserve(*text), file, {.privateFile = true, .durable = durable}).ok)
         return true;
     return overwriteInPlace(file, *text, durable);
 }
 
-std::optional<JournalStore::Draft> JournalStore::loadDraft() const {
-    const LoadResult result = SafeJSON::load(draftPath());
+std::optional<JournalStore::Draft> JournalStore::readDraft(const std::string& file) {
+    const LoadResult result = SafeJSON::load(file);
     if (!result.value || !result.value->is_object())
         return std::nullopt;
     const json& record = *result.value;
-    const std::string content = text(record, "content").value_or(std::string());
-    if (Unicode::trimWhitespace(content).empty())
-        return std::nullopt;
     Draft draft;
-    const auto title = text(record, "title");
-    draft.title = title && !title->empty() ? *title : "Untitled";
-    draft.content = content;
+    draft.title = text(record, "title").value_or(std::string());
+    draft.content = text(record, "content").value_or(std::string());
     draft.entryID = SafeJSON::asInt(field(record, "entry_id"));
     return draft;
+}
+
+bool JournalStore::saveDraft(const std::string& title, const std::string& content,
+                             std::optional<std::int64_t> entryID, bool durable) {
+    return writeDraft(draftPath(), title, content, entryID, durable);
+}
+
+std::optional<JournalStore::Draft> JournalStore::loadDraft() const {
+    auto draft = readDraft(draftPath());
+    if (!draft || Unicode::trimWhitespace(draft->content).empty())
+        return std::nullopt;
+    if (draft->title.empty())
+        draft->title = "Untitled";
+    return draft;
+}
+
+bool JournalStore::saveQuickNoteDraft(const std::string& title, const std::string& content,
+                                      std::optional<std::int64_t> entryID) {
+    return writeDraft(quickNoteDraftPath(), title, content, entryID, false);
+}
+
+std::optional<JournalStore::Draft> JournalStore::loadQuickNoteDraft() const {
+    auto draft = readDraft(quickNoteDraftPath());
+    if (!draft ||
+        (Unicode::trimWhitespace(draft->title).empty() && Unicode::trimWhitespace(draft->content).empty()))
+        return std::nullopt;
+    return draft;
+}
+
+void JournalStore::clearQuickNoteDraft() const {
+    ::unlink(quickNoteDraftPath().c_str());
 }
 
 void JournalStore::clearDraft() const {

@@ -78,8 +78,17 @@ public:
     std::optional<Draft> loadDraft() const;
     void clearDraft() const;
 
+    // The quick note's own draft: what the panel held when the program last
+    // stopped without saving or discarding it (title and message as typed).
+    bool saveQuickNoteDraft(const std::string& title, const std::string& content,
+                            std::optional<std::int64_t> entryID);
+    std::optional<Draft> loadQuickNoteDraft() const;
+    void clearQuickNoteDraft() const;
+
     std::string path() const;
     std::string draftPath() const;
+    std::string quickNoteDraftPath() const;
+    static constexpr std::string_view quickNoteDraftFile = "quick_note_draft.json";
 
     // "March 05, 2024 at 02:15 PM".
     static std::string stamp(std::chrono::system_clock::time_point date);
@@ -90,4 +99,8 @@ public:
 
 private:
     std::vector<Entry> normalise(const nlohmann::json& list);
+    static bool writeDraft(const std::string& file, const std::string& title, const std::string& content,
+                           std::optional<std::int64_t> entryID, bool durable);
+    // The record of a draft file; none when it is missing, damaged or not an object.
+    static std::optional<Draft> readDraft(const std::string& file);
 };

@@ -1,0 +1,997 @@
+#include "writing/JournalEditorScreen.h"
+
+#include "app/App.h"
+#include "app/KeyMap.h"
+#include "app/Shell.h"
+#include "data/Profile.h"
+#include "data/Unicode.h"
+#include "lookup/WordService.h"
+#include "platform/Dispatch.h"
+#include "platform/Uptime.h"
+#include "speech/Audio.h"
+#include "speech/ContentFilter.h"
+#include "speech/Durations.h"
+#include "speech/Speaker.h"
+#include "ui/Graphemes.h"
+#include "ui/ListScreen.h"
+#include "ui/MainWindow.h"
+#include "ui/PromptField.h"
+#include "ui/TextPromptScreen.h"
+#include "ui/Theme.h"
+#include "ui/ThemedLabel.h"
+#include "writing/ChoiceDialog.h"
+#include "writing/DictionaryScreen.h"
+#include "writing/EntryViewerScreen.h"
+#include "writing/FindBarView.h"
+#include "writing/JournalEditorView.h"
+#include "writing/JournalTextView.h"
+#include "writing/SpellCheckRun.h"
+#include "writing/SpellCheckSheet.h"
+#include "writing/WordsUI.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <unicode/uchar.h>
+
+namespace {
+
+int editorsOpen = 0;
+
+Speaker& speaker() {
+    return Speaker::shared();
+}
+
+void play(const char* sound) {
+    Audio::shared().play(sound);
+}
+
+std::string wordsPhrase(std::int64_t count) {
+    return Durations::plural(count, "word");
+}
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+MainWindow* mainWindow() {
+    return App::shared().window;
+}
+
+bool isLetter(const std::string& character) {
+    const QString s = q(character);
+    return !s.isEmpty() && s.at(0).isLetter();
+}
+
+} // namespace
+
+std::function<QAction*(QMenu&, const QPoint&, QAction*)> JournalEditorScreen::popUpMenu =
+    [](QMenu& menu, const QPoint& at, QAction* first) { return menu.exec(at, first); };
+
+// --- Creation --------------------------------------------------------------------
+
+JournalEditorScreen::JournalEditorScreen(const JournalStore::Entry& entry)
+    : Screen(entry.title())
+    , entryID(entry.id())
+    , initialTitle(entry.title())
+    , initialContent(entry.content()) {
+    setUp();
+}
+
+JournalEditorScreen::JournalEditorScreen(std::string title, std::string content,
+                                         std::optional<std::int64_t> id, bool changed)
+    : Screen(title)
+    , entryID(id)
+    , initialTitle(std::move(title))
+    , initialContent(std::move(content))
+    , dirty(changed)
+    , draftDirty(changed) {
+    setUp();
+}
+
+void JournalEditorScreen::setUp() {
+    ++editorsOpen;
+    music = MusicChoice::keep();
+    isBusy = true;
+    footer = footerKey(Command::save) + ": save   " + footerKey(Command::wordCount) + ": word count   " +
+             footerKey(Command::checkSpelling) + ": spelling   " + footerKey(Command::thesaurus) +
+             ": thesaurus   Escape: leave";
+    // The fields exist before the view, so the editor can be driven before it is shown.
+    titleField = new PromptField;
+    titleField->setText(q(initialTitle));
+    text = new JournalTextView;
+    text->setPlainText(q(initialContent));
+    // Opening is not a change the user could undo.
+    text->document()->clearUndoRedoStacks();
+    previousText_ = text->toPlainText();
+}
+
+JournalEditorScreen::~JournalEditorScreen() {
+    --editorsOpen;
+    if (checking)
+        checking->cancelled = true;
+    for (QWidget* w : {static_cast<QWidget*>(titleField.data()), static_cast<QWidget*>(text.data())})
+        if (w && !w->parent())
+            delete w;
+}
+
+int JournalEditorScreen::openEditors() {
+    return editorsOpen;
+}
+
+std::string JournalEditorScreen::footerKey(Command command) {
+    std::string keys = KeyMap::spell(command, false);
+    for (const std::string_view shifted : {"Shift+;", "Shift+Semicolon"})
+        for (std::size_t at; (at = keys.find(shifted)) != std::string::npos;)
+            keys.replace(at, shifted.size(), "Colon");
+    return keys;
+}
+
+// --- The view --------------------------------------------------------------------
+
+QWidget* JournalEditorScreen::makeView() {
+    auto* view = new JournalEditorView;
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    titleLabel = new ThemedLabel(ThemedLabel::Role::bold, QStringLiteral("Title:"));
+    contentLabel = new ThemedLabel(ThemedLabel::Role::bold, QStringLiteral("Entry:"));
+    statusLabel = new ThemedLabel(ThemedLabel::Role::dim);
+    findBar = new FindBarView;
+    findBar->hide();
+
+    titleField->setAccessibleName(QStringLiteral("Title"));
+    titleLabel->setBuddy(titleField);
+    titleField->onCancel = weakly<JournalEditorScreen>([](JournalEditorScreen& s) { s.cancel(); });
+    QObject::connect(titleField, &QLineEdit::textEdited, titleField,
+                     weakly<JournalEditorScreen>([](JournalEditorScreen& s) { s.titleChanged(); }));
+
+    text->setAccessibleName(QStringLiteral("Journal entry"));
+    text->onCancel = weakly<JournalEditorScreen>([](JournalEditorScreen& s) { s.cancel(); });
+    contentLabel->setBuddy(text);
+    std::weak_ptr<Screen> weak = weak_from_this();
+    QObject::connect(text->document(), &QTextDocument::contentsChange, text,
+                     [weak](int at, int removed, int added) {
+                         if (auto self = weak.lock())
+                             static_cast<JournalEditorScreen&>(*self).textChanged(at, removed, added);
+                     });
+    QObject::connect(text, &QPlainTextEdit::cursorPositionChanged, text,
+                     weakly<JournalEditorScreen>([](JournalEditorScreen& s) { s.updateStatus(); }));
+
+    findBar->onFind = [weak](bool forward) {
+        if (auto self = weak.lock())
+            static_cast<JournalEditorScreen&>(*self).findNext(forward);
+    };
+    findBar->onClose = weakly<JournalEditorScreen>([](JournalEditorScreen& s) { s.cancel(); });
+
+    // The Edit menu's find items reach the editor through its body.
+    view->onFind = [weak](int tag) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        auto& editor = static_cast<JournalEditorScreen&>(*self);
+        switch (tag) {
+        case JournalEditorView::showFind:
+            editor.showFind();
+            break;
+        case JournalEditorView::next:
+        case JournalEditorView::previous:
+            editor.findNext(tag == JournalEditorView::next);
+            break;
+        case JournalEditorView::useSelection:
+            editor.useSelectionForFind();
+            break;
+        default:
+            break;
+        }
+    };
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    titleRow->addWidget(titleLabel);
+    titleRow->addWidget(titleField, 1);
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(titleRow);
+    column->addSpacing(10);
+    column->addWidget(contentLabel);
+    column->addSpacing(4);
+    column->addWidget(findBar);
+    column->addWidget(text, 1);
+    column->addSpacing(6);
+    column->addWidget(statusLabel);
+    restyle();
+    updateStatus();
+    return view;
+}
+
+void JournalEditorScreen::restyle() {
+    const Palette p = Theme::current();
+    if (text) {
+        text->setFont(Theme::bodyFont());
+        QPalette pal = text->palette();
+        pal.setColor(QPalette::Base, p.input);
+        pal.setColor(QPalette::Text, p.text);
+        pal.setColor(QPalette::Highlight, p.highlight);
+        pal.setColor(QPalette::HighlightedText, p.bg);
+        text->setPalette(pal);
+        // The caret in the scheme's highlight, wide enough to find by eye.
+        text->setCursorWidth(2);
+    }
+    if (titleField) {
+        titleField->setFont(Theme::bodyFont());
+        QPalette pal = titleField->palette();
+        pal.setColor(QPalette::Base, p.input);
+        pal.setColor(QPalette::Text, p.text);
+        pal.setColor(QPalette::Highlight, p.highlight);
+        pal.setColor(QPalette::HighlightedText, p.bg);
+        titleField->setPalette(pal);
+    }
+    for (ThemedLabel* label : {titleLabel.data(), contentLabel.data(), statusLabel.data()})
+        if (label)
+            label->restyle();
+    if (findBar)
+        findBar->restyle();
+}
+
+void JournalEditorScreen::applyTheme() {
+    restyle();
+}
+
+QWidget* JournalEditorScreen::firstResponder() {
+    return text;
+}
+
+// --- Reading the editor ----------------------------------------------------------
+
+std::string JournalEditorScreen::currentTitle() const {
+    const std::string typed = titleField ? Unicode::trimWhitespace(titleField->text().toStdString()) : "";
+    if (!typed.empty())
+        return typed;
+    if (!initialTitle.empty())
+        return initialTitle;
+    return std::string(JournalStore::untitled);
+}
+
+std::string JournalEditorScreen::content() const {
+    return text ? text->toPlainText().toStdString() : initialContent;
+}
+
+std::int64_t JournalEditorScreen::wordCount() const {
+    return JournalStore::words(content());
+}
+
+std::int64_t JournalEditorScreen::lineCount() const {
+    return text ? std::max(1, text->document()->blockCount()) : 1;
+}
+
+std::int64_t JournalEditorScreen::caretLine() const {
+    return text ? text->textCursor().blockNumber() + 1 : 1;
+}
+
+void JournalEditorScreen::updateStatus() {
+    if (!statusLabel)
+        return;
+    statusLabel->setText(q("Line " + std::to_string(caretLine()) + " of " + std::to_string(lineCount()) +
+                           ", " + wordsPhrase(wordCount())));
+}
+
+// --- Changes and the draft -------------------------------------------------------
+
+void JournalEditorScreen::textChanged(int position, int removed, int added) {
+    const QString now = text->toPlainText();
+    // The character typed or rubbed out is echoed; a screen reader echoes by itself.
+    if (!speaker().isVoiceOver()) {
+        if (added == 1 && removed == 0 && position < now.size())
+            speaker().echo(now.mid(position, 1).toStdString());
+        else if (removed == 1 && added == 0 && position < previousText_.size())
+            speaker().echo(previousText_.mid(position, 1).toStdString());
+    }
+    previousText_ = now;
+    const QTextCursor caret = text->textCursor();
+    const int at = caret.position();
+    changed(at > 0 && at <= now.size() && now.at(at - 1) == QLatin1Char('\n'));
+    updateStatus();
+}
+
+void JournalEditorScreen::titleChanged() {
+    title = currentTitle();
+    if (window && window->top() == this)
+        window->refreshTexts();
+    changed(false);
+}
+
+void JournalEditorScreen::changed(bool endedLine) {
+    dirty = true;
+    draftDirty = true;
+    if (endedLine) {
+        autosaveDraft(true);
+        return;
+    }
+    // Once per turn of the event loop, so a paste or a burst of keys writes once.
+    if (keepScheduled_)
+        return;
+    keepScheduled_ = true;
+    Dispatch::toMain(weakly<JournalEditorScreen>([](JournalEditorScreen& s) {
+        s.keepScheduled_ = false;
+        s.keepDraft();
+    }));
+}
+
+void JournalEditorScreen::keepDraft() {
+    if (!dirty)
+        return;
+    JournalStore::shared().saveDraft(currentTitle(), content(), entryID, false);
+}
+
+void JournalEditorScreen::autosaveDraft(bool force) {
+    if (!draftDirty)
+        return;
+    const double now = platform::uptime();
+    if (!force && now - lastDraft < autosaveSeconds)
+        return;
+    if (JournalStore::shared().saveDraft(currentTitle(), content(), entryID, true)) {
+        draftDirty = false;
+        lastDraft = now;
+    }
+}
+
+void JournalEditorScreen::appWillQuit() {
+    if (draftDirty && JournalStore::shared().saveDraft(currentTitle(), content(), entryID, true))
+        draftDirty = false;
+}
+
+// --- Saving ----------------------------------------------------------------------
+
+bool JournalEditorScreen::save(bool announce) {
+    JournalStore& store = JournalStore::shared();
+    bool ok = false;
+    if (!entryID) {
+        if (const auto created = store.create(currentTitle(), content())) {
+            entryID = created->id();
+            ok = true;
+        } else if (!store.entries.empty()) {
+            // The store kept the entry in memory: the next save updates it instead of adding another.
+            entryID = store.entries.back().id();
+        }
+    } else {
+        ok = store.update(*entryID, content(), currentTitle());
+    }
+    if (!ok) {
+        draftDirty = true;
+        autosaveDraft(true);
+        play("wrong");
+        speaker().answer(store.saveErrorMessage(), true);
+        return false;
+    }
+    dirty = false;
+    draftDirty = false;
+    store.clearDraft();
+    if (announce) {
+        play("correct");
+        speaker().answer("Entry saved. " + wordsPhrase(wordCount()) + ".", true);
+    }
+    return true;
+}
+
+// --- Arrival ---------------------------------------------------------------------
+
+void JournalEditorScreen::didAppear() {
+    if (appearances == 0 && text) {
+        QTextCursor caret = text->textCursor();
+        caret.movePosition(recovered ? QTextCursor::End : QTextCursor::Start);
+        text->setTextCursor(caret);
+        timer_ = new QTimer(text);
+        timer_->setInterval(timerSeconds * 1000);
+        QObject::connect(timer_, &QTimer::timeout, timer_,
+                         weakly<JournalEditorScreen>([](JournalEditorScreen& s) { s.autosaveDraft(false); }));
+        timer_->start();
+        // A draft recovered is written back at once: it is this editor's now.
+        if (dirty)
+            keepDraft();
+    }
+    Screen::didAppear();
+}
+
+void JournalEditorScreen::didClose() {
+    if (timer_)
+        timer_->stop();
+}
+
+void JournalEditorScreen::announceArrival(bool first) {
+    const JournalStore& store = JournalStore::shared();
+    std::vector<std::string> parts;
+    if (first) {
+        if (store.loadError)
+            parts.push_back(*store.loadError);
+        if (!store.canSave)
+            parts.emplace_back(
+                "Warning: entries cannot be saved right now, because your journal file could not be "
+                "opened.");
+        if (recovered)
+            parts.push_back(*recovered);
+    }
+    parts.push_back("Journal Editor. " + App::shared().profile.displayName() + "'s entry: " + currentTitle() +
+                    ". " + Durations::plural(lineCount(), "line") + ", " + wordsPhrase(wordCount()) + ".");
+    if (first)
+        parts.push_back("Type to write. " + KeyMap::say(Command::save) + " to save. " +
+                        KeyMap::say(Command::wordCount) + " for word count. " +
+                        KeyMap::say(Command::checkSpelling) + " for spell check. " +
+                        KeyMap::say(Command::thesaurus) + " for thesaurus. Escape to leave.");
+    std::string row;
+    for (const auto& part : parts)
+        row += (row.empty() ? "" : " ") + part;
+    speaker().arrive("Journal Editor", std::nullopt, row, first);
+}
+
+// --- Commands --------------------------------------------------------------------
+
+bool JournalEditorScreen::canHandle(Command command) {
+    switch (command) {
+    case Command::save:
+    case Command::wordCount:
+    case Command::checkSpelling:
+    case Command::thesaurus:
+    case Command::repeatPrompt:
+    case Command::closeWindow:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool JournalEditorScreen::handle(Command command) {
+    switch (command) {
+    case Command::save:
+        save(true);
+        return true;
+    case Command::wordCount:
+        speaker().answer(wordsPhrase(wordCount()) + ", " + Durations::plural(lineCount(), "line") + ".",
+                         true);
+        return true;
+    case Command::checkSpelling:
+        startSpellCheck();
+        return true;
+    case Command::thesaurus:
+        thesaurus();
+        return true;
+    case Command::repeatPrompt:
+        announceArrival(false);
+        return true;
+    case Command::closeWindow:
+        cancel();
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- Leaving ---------------------------------------------------------------------
+
+void JournalEditorScreen::cancel() {
+    if (checking) {
+        checking->cancelled = true;
+        return;
+    }
+    if (findBar && !findBar->isHidden()) {
+        findBar->hide();
+        if (window)
+            window->makeFirstResponder(text);
+        speaker().answer("Find closed.", true);
+        return;
+    }
+    if (thesaurusWaiting) {
+        const std::string word = *thesaurusWaiting;
+        thesaurusWaiting.reset();
+        ++thesaurusTicket;
+        speaker().answer(DictionaryScreen::stopped(word), true);
+        return;
+    }
+    if (!dirty) {
+        leave();
+        return;
+    }
+    askToLeave();
+}
+
+void JournalEditorScreen::askToLeave() {
+    autosaveDraft(true);
+    const std::string question = "You have unsaved changes";
+    auto* sheet = new ChoiceDialog(
+        window,
+        {.message = question,
+         .buttons = {"Save and Exit", "Keep Editing", "Discard My Changes and Exit"},
+         .defaultButton = 0,
+         .escapeButton = 1},
+        [weak = weak_from_this()](std::size_t button, const std::string&) {
+            auto self = std::static_pointer_cast<JournalEditorScreen>(weak.lock());
+            if (!self)
+                return;
+            const auto keepEditing = [self] {
+                speaker().answer("Still editing.", true);
+                if (self->window)
+                    self->window->makeFirstResponder(self->text);
+            };
+            if (button == 0) {
+                if (self->save(false)) {
+                    play("correct");
+                    speaker().answer("Entry saved.", true);
+                    self->leave();
+                }
+                return;
+            }
+            if (button != 2) {
+                keepEditing();
+                return;
+            }
+            Shell::confirm("Really discard " + wordsPhrase(self->wordCount()) + "?", [weak](bool yes) {
+                auto editor = std::static_pointer_cast<JournalEditorScreen>(weak.lock());
+                if (!editor)
+                    return;
+                WordsUI::activate(editor->window);
+                if (!yes) {
+                    speaker().answer("Still editing.", true);
+                    if (editor->window)
+                        editor->window->makeFirstResponder(editor->text);
+                    return;
+                }
+                JournalStore::shared().clearDraft();
+                editor->dirty = false;
+                editor->draftDirty = false;
+                play("menu_back");
+                speaker().answer("Entry discarded.", true);
+                editor->leave();
+            });
+        });
+    speaker().focus("You have unsaved changes. Save and Exit, Keep Editing, or Discard My Changes and Exit.",
+                    true);
+    sheet->open();
+}
+
+void JournalEditorScreen::leave() {
+    isBusy = false;
+    if (timer_)
+        timer_->stop();
+    MainWindow* w = window;
+    if (!w)
+        return;
+    auto keep = shared_from_this();
+    w->pop();
+    // A changed title or word count shows in the list the viewer came from.
+    if (auto* viewer = dynamic_cast<EntryViewerScreen*>(w->top()))
+        if (auto list = viewer->list.lock())
+            list->rebuild();
+}
+
+// --- New entries -----------------------------------------------------------------
+
+std::string JournalEditorScreen::cleanTitle(const std::string& typed) {
+    std::string collapsed;
+    bool inSpace = false;
+    for (const auto& character : Graphemes::split(typed)) {
+        const QString c = q(character);
+        const bool space = !c.isEmpty() && c.at(0).isSpace();
+        if (space) {
+            inSpace = true;
+            continue;
+        }
+        if (inSpace && !collapsed.empty())
+            collapsed += ' ';
+        inSpace = false;
+        collapsed += character;
+    }
+    const auto characters = Graphemes::split(collapsed);
+    if (characters.size() <= maxTitleCharacters)
+        return collapsed;
+    std::string cut;
+    for (std::size_t i = 0; i < maxTitleCharacters; ++i)
+        cut += characters[i];
+    return cut;
+}
+
+std::shared_ptr<TextPromptScreen> JournalEditorScreen::titlePrompt() {
+    auto prompt = std::make_shared<TextPromptScreen>(
+        "New Entry", "Enter a title for your journal entry. Press Return when done.", "Title:",
+        [](const std::string& typed) {
+            if (MainWindow* w = mainWindow())
+                w->replaceTop(
+                    std::make_shared<JournalEditorScreen>(cleanTitle(typed), "", std::nullopt, false));
+        },
+        TextPromptOptions{.emptyMessage = "Please enter a title.", .onCancel = [] {
+                              speaker().answer("New entry cancelled.", true);
+                              if (MainWindow* w = mainWindow())
+                                  w->pop();
+                          }});
+    return prompt;
+}
+
+namespace {
+
+// Offers the draft back; otherwise runs `otherwise` once the user declined.
+void offerDraft(const JournalStore::Draft& draft, std::function<void()> otherwise) {
+    Shell::confirm("Recover your unfinished entry '" + draft.title + "', " +
+                       Durations::plural(JournalStore::words(draft.content), "word") + "?",
+                   [draft, otherwise = std::move(otherwise)](bool yes) {
+                       MainWindow* w = mainWindow();
+                       if (!w)
+                           return;
+                       WordsUI::activate(w);
+                       if (!yes) {
+                           JournalStore::shared().clearDraft();
+                           otherwise();
+                           return;
+                       }
+                       std::optional<std::int64_t> id = draft.entryID;
+                       if (id && !JournalStore::shared().entry(*id))
+                           id.reset();
+                       auto editor =
+                           std::make_shared<JournalEditorScreen>(draft.title, draft.content, id, true);
+                       editor->recovered = "Recovered " +
+                                           Durations::plural(JournalStore::words(draft.content), "word") +
+                                           ". " + draft.title + ".";
+                       w->push(editor);
+                   });
+}
+
+} // namespace
+
+void JournalEditorScreen::startNewEntry() {
+    const auto draft = JournalStore::shared().loadDraft();
+    if (!draft) {
+        if (MainWindow* w = mainWindow())
+            w->push(titlePrompt());
+        return;
+    }
+    offerDraft(*draft, [] {
+        speaker().answer("Starting a new entry.", true);
+        if (MainWindow* w = mainWindow())
+            w->push(titlePrompt());
+    });
+}
+
+void JournalEditorScreen::editEntry(std::int64_t id) {
+    JournalStore& store = JournalStore::shared();
+    const auto open = [id] {
+        const auto entry = JournalStore::shared().entry(id);
+        MainWindow* w = mainWindow();
+        if (!entry || !w)
+            return;
+        play("menu_select");
+        w->push(std::make_shared<JournalEditorScreen>(*entry));
+    };
+    // Editing writes the one draft file: unfinished writing in it is offered first, never overwritten
+    // unasked.
+    if (const auto draft = store.loadDraft(); draft && store.entry(id)) {
+        offerDraft(*draft, [open] {
+            speaker().answer("Not recovered.", true);
+            open();
+        });
+        return;
+    }
+    open();
+}
+
+// --- Replacing and reading -------------------------------------------------------
+
+bool JournalEditorScreen::replace(const SpellChecker::Range& range, const std::string& expecting,
+                                  const std::string& with) {
+    if (!text)
+        return false;
+    const QString now = text->toPlainText();
+    if (range.location < 0 || range.length < 0 || range.location + range.length > now.size())
+        return false;
+    const auto from = static_cast<int>(range.location);
+    const auto length = static_cast<int>(range.length);
+    if (now.mid(from, length) != q(expecting))
+        return false;
+    QTextCursor cursor(text->document());
+    cursor.setPosition(from);
+    cursor.setPosition(from + length, QTextCursor::KeepAnchor);
+    text->setTextCursor(cursor);
+    // Through the view's insertion, so it can be undone like typing.
+    text->insertPlainText(q(with));
+    autosaveDraft(true);
+    return true;
+}
+
+void JournalEditorScreen::readCurrentLine() {
+    if (!text)
+        return;
+    std::string line = text->textCursor().block().text().toStdString();
+    if (Unicode::trimWhitespace(line).empty())
+        line = "blank line";
+    speaker().focus(line, false);
+}
+
+// --- Spell check -----------------------------------------------------------------
+
+void JournalEditorScreen::startSpellCheck() {
+    if (checking)
+        return;
+    const std::string copy = content();
+    auto run = std::make_shared<SpellCheckRun>();
+    checking = run;
+    speaker().answer("Checking spelling, please wait.", true);
+    const double start = platform::uptime();
+    std::weak_ptr<Screen> weak = weak_from_this();
+    auto spellChecker = checker;
+    Dispatch::toGlobal([weak, run, spellChecker, copy, start] {
+        const auto problems = spellChecker->check(copy, [run, start](std::int64_t done, std::int64_t total) {
+            if (run->cancelled)
+                return false;
+            if (auto sentence = run->progress(done, total, platform::uptime() - start))
+                Dispatch::toMain([sentence = *sentence] { speaker().answer(sentence, false); });
+            return true;
+        });
+        Dispatch::toMain([weak, run, copy, problems] {
+            if (auto self = weak.lock())
+                static_cast<JournalEditorScreen&>(*self).spellCheckEnded(run, copy, problems);
+        });
+    });
+}
+
+void JournalEditorScreen::spellCheckEnded(const std::shared_ptr<SpellCheckRun>& run, const std::string& copy,
+                                          const std::optional<std::vector<SpellChecker::Problem>>& problems) {
+    checking.reset();
+    if (run->cancelled || !problems) {
+        play("menu_back");
+        speaker().answer("Spell check cancelled.", true);
+        return;
+    }
+    if (content() != copy) {
+        speaker().answer("The entry changed while it was being checked. Check spelling again.", true);
+        return;
+    }
+    if (!problems->empty()) {
+        auto sheet = std::make_shared<SpellCheckSheet>(
+            std::static_pointer_cast<JournalEditorScreen>(shared_from_this()), *problems);
+        sheet->begin();
+        return;
+    }
+    play("correct");
+    speaker().answer("Spell check complete. No spelling errors found. Great job!", true);
+}
+
+// --- Thesaurus -------------------------------------------------------------------
+
+void JournalEditorScreen::thesaurus() {
+    if (const auto found = wordAtSelection())
+        lookUpSynonyms(found->first, found->second);
+    else
+        askForWord();
+}
+
+std::optional<std::pair<std::string, SpellChecker::Range>> JournalEditorScreen::wordAtSelection() const {
+    if (!text)
+        return std::nullopt;
+    const QString all = text->toPlainText();
+    if (all.isEmpty())
+        return std::nullopt;
+    QTextCursor selection = text->textCursor();
+    int p = std::min(selection.selectionStart(), static_cast<int>(all.size()));
+    if (!selection.hasSelection() && p == all.size() && p > 0)
+        --p;
+    // A caret just after a word, or after the marks that close it, is still on that word.
+    if (!selection.hasSelection() && (p == all.size() || !all.at(p).isLetterOrNumber())) {
+        int back = p;
+        while (back > 0 && !all.at(back - 1).isLetterOrNumber() && !all.at(back - 1).isSpace())
+            --back;
+        if (back > 0 && all.at(back - 1).isLetterOrNumber())
+            p = back - 1;
+    }
+    QTextCursor word(text->document());
+    word.setPosition(p);
+    word.select(QTextCursor::WordUnderCursor);
+    if (!word.hasSelection())
+        return std::nullopt;
+    const int wordStart = word.selectionStart();
+    const QString piece = word.selectedText();
+    int first = 0;
+    int last = static_cast<int>(piece.size());
+    while (first < last && !piece.at(first).isLetter())
+        ++first;
+    while (last > first && !piece.at(last - 1).isLetter())
+        --last;
+    if (first >= last)
+        return std::nullopt;
+    const QString trimmed = piece.mid(first, last - first);
+    return std::pair{trimmed.toStdString(),
+                     SpellChecker::Range{wordStart + first, static_cast<std::int64_t>(trimmed.size())}};
+}
+
+void JournalEditorScreen::askForWord() {
+    if (!window)
+        return;
+    auto* sheet = new ChoiceDialog(window,
+                                   {.message = "Thesaurus",
+                                    .informative = "Type a word to find synonyms, then press Return.",
+                                    .buttons = {"Find Synonyms", "Cancel"},
+                                    .defaultButton = 0,
+                                    .escapeButton = 1,
+                                    .fieldName = "Word"},
+                                   [weak = weak_from_this()](std::size_t button, const std::string& typed) {
+                                       auto self = std::static_pointer_cast<JournalEditorScreen>(weak.lock());
+                                       if (!self)
+                                           return;
+                                       if (button != 0) {
+                                           speaker().answer("Cancelled.", true);
+                                           return;
+                                       }
+                                       std::string word;
+                                       std::size_t kept = 0;
+                                       for (const auto& c : Graphemes::split(typed)) {
+                                           if (kept >= 60)
+                                               break;
+                                           if (c == "'" || c == "-" || isLetter(c)) {
+                                               word += c;
+                                               ++kept;
+                                           }
+                                       }
+                                       if (word.empty()) {
+                                           speaker().answer("Please type a word.", true);
+                                           return;
+                                       }
+                                       self->lookUpSynonyms(word, std::nullopt);
+                                   });
+    speaker().focus("Thesaurus. Type a word to find synonyms, then press Return.", true);
+    sheet->open();
+    if (sheet->field())
+        sheet->field()->setFocus(Qt::OtherFocusReason);
+}
+
+void JournalEditorScreen::lookUpSynonyms(const std::string& word,
+                                         std::optional<SpellChecker::Range> replacing) {
+    if (ContentFilter::isInappropriate(word)) {
+        play("wrong");
+        speaker().answer(ContentFilter::inappropriateResponse(), true);
+        return;
+    }
+    play("lookup_start");
+    speaker().answer("Looking up synonyms for " + word + "...", true);
+    const std::int64_t ticket = ++thesaurusTicket;
+    thesaurusWaiting = word;
+    std::weak_ptr<Screen> weak = weak_from_this();
+    Dispatch::after(DictionaryScreen::stillLookingAfter, [weak, ticket, word] {
+        auto self = std::static_pointer_cast<JournalEditorScreen>(weak.lock());
+        if (self && self->thesaurusTicket == ticket && self->thesaurusWaiting == word)
+            speaker().answer(DictionaryScreen::stillLooking(word), false);
+    });
+    WordService::shared().synonymsWithLabels(
+        word, [weak, ticket, word, replacing](const WordService::LabelledWords& synonyms,
+                                              const LookupResult& result) {
+            auto self = std::static_pointer_cast<JournalEditorScreen>(weak.lock());
+            if (!self || self->thesaurusTicket != ticket || !self->thesaurusWaiting || !self->window ||
+                self->window->top() != self.get())
+                return;
+            self->thesaurusWaiting.reset();
+            if (result.error == "inappropriate") {
+                play("wrong");
+                speaker().answer(ContentFilter::inappropriateResponse(), true);
+                return;
+            }
+            if (synonyms.empty()) {
+                play("lookup_not_found");
+                speaker().answer(result.valid ? "No synonyms found for " + word + "."
+                                              : WordService::friendlyError(result),
+                                 true);
+                return;
+            }
+            play("lookup_found");
+            auto offered = synonyms;
+            if (offered.size() > 10)
+                offered.resize(10);
+            self->offer(offered, word, replacing);
+        });
+}
+
+void JournalEditorScreen::offer(const std::vector<std::pair<std::string, std::vector<std::string>>>& synonyms,
+                                const std::string& word, std::optional<SpellChecker::Range> replacing) {
+    QMenu menu(window);
+    menu.setFont(Theme::bodyFont());
+    const QString heading = q("Synonyms for " + word);
+    menu.setTitle(heading);
+    menu.setAccessibleName(heading);
+    menu.addAction(heading)->setEnabled(false);
+    std::vector<QAction*> items;
+    for (const auto& [synonym, labels] : synonyms)
+        items.push_back(menu.addAction(q(WordService::labelled(synonym, labels))));
+    menu.addSeparator();
+    QAction* cancelItem = menu.addAction(QStringLiteral("Cancel"));
+    speaker().focus("Synonyms for " + word + ". " + std::to_string(synonyms.size()) + " choices.", false);
+
+    QPoint at;
+    if (text) {
+        const QRect caret = text->cursorRect();
+        at = text->viewport()->mapToGlobal(caret.bottomLeft());
+    }
+    std::weak_ptr<Screen> weak = weak_from_this();
+    QAction* chosen = popUpMenu(menu, at, items.empty() ? nullptr : items.front());
+    auto self = std::static_pointer_cast<JournalEditorScreen>(weak.lock());
+    if (!self)
+        return;
+    const auto it = std::find(items.begin(), items.end(), chosen);
+    if (!chosen || chosen == cancelItem || it == items.end()) {
+        speaker().answer("Cancelled.", true);
+        return;
+    }
+    const std::string synonym = synonyms[static_cast<std::size_t>(it - items.begin())].first;
+    if (!replacing) {
+        insert(synonym);
+    } else {
+        const std::string replacement = SpellChecker::matchCase(synonym, word);
+        if (replace(*replacing, word, replacement))
+            speaker().answer("Selected " + synonym + ". Replaced " + word + " with " + replacement + ".",
+                             true);
+        else
+            insert(synonym);
+    }
+    readCurrentLine();
+}
+
+void JournalEditorScreen::insert(const std::string& word) {
+    if (!text)
+        return;
+    text->insertPlainText(q(word));
+    autosaveDraft(true);
+    speaker().answer("Selected " + word + ". Inserted " + word + ".", true);
+}
+
+// --- Finding ---------------------------------------------------------------------
+
+void JournalEditorScreen::showFind() {
+    if (!findBar || !window)
+        return;
+    findBar->show();
+    window->makeFirstResponder(findBar->field());
+    findBar->field()->selectAll();
+    speaker().help("Find. Type the text to find, then press Return. " + KeyMap::sayKey("Control+G") +
+                       " finds the next match, Escape closes.",
+                   true);
+}
+
+void JournalEditorScreen::useSelectionForFind() {
+    if (!text || !findBar)
+        return;
+    const QString selected = text->textCursor().selectedText();
+    if (selected.isEmpty()) {
+        speaker().answer("Select some text first.", true);
+        return;
+    }
+    findBar->field()->setText(selected);
+    speaker().answer("Find " + selected.toStdString() + ".", true);
+}
+
+void JournalEditorScreen::findNext(bool forward) {
+    if (!text || !findBar)
+        return;
+    const QString wanted = findBar->field()->text();
+    if (wanted.isEmpty()) {
+        showFind();
+        return;
+    }
+    const QTextDocument::FindFlags flags = forward ? QTextDocument::FindFlags() : QTextDocument::FindBackward;
+    QTextCursor found = text->document()->find(wanted, text->textCursor(), flags);
+    bool wrapped = false;
+    if (found.isNull()) {
+        QTextCursor from(text->document());
+        from.movePosition(forward ? QTextCursor::Start : QTextCursor::End);
+        found = text->document()->find(wanted, from, flags);
+        wrapped = true;
+    }
+    if (found.isNull()) {
+        play("wrong");
+        speaker().answer(wanted.toStdString() + " not found.", true);
+        return;
+    }
+    text->setTextCursor(found);
+    text->ensureCursorVisible();
+    const std::string line = found.block().text().toStdString();
+    std::string sentence = wrapped ? (forward ? "From the top. " : "From the bottom. ") : "";
+    sentence += "Line " + std::to_string(found.blockNumber() + 1) + ": " + line;
+    speaker().answer(sentence, true);
+}

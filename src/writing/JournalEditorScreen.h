@@ -1,0 +1,134 @@
+#pragma once
+
+#include "ui/Screen.h"
+#include "writing/JournalStore.h"
+#include "writing/SpellChecker.h"
+
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class FindBarView;
+class JournalTextView;
+class PromptField;
+class QAction;
+class QMenu;
+class QPoint;
+class QTimer;
+class SpellCheckRun;
+class TextPromptScreen;
+class ThemedLabel;
+
+// The screen on which the user writes one journal entry: a title, the text,
+// a status line with the caret's line and the word count, and the commands
+// save, word count, spell check, thesaurus, repeat and close. Unsaved writing
+// is kept in the draft file: written as soon as the text changes (so a killed
+// program loses nothing), flushed to the disk at the end of a line and every
+// twenty seconds, and offered back when the next entry is started.
+class JournalEditorScreen final : public Screen {
+public:
+    // The least time between two flushed draft writes that nothing forces.
+    static constexpr double autosaveSeconds = 20.0;
+    static constexpr int timerSeconds = 5;
+    static constexpr std::size_t maxTitleCharacters = 200;
+
+    // A stored entry.
+    explicit JournalEditorScreen(const JournalStore::Entry& entry);
+    JournalEditorScreen(std::string title, std::string content, std::optional<std::int64_t> entryID,
+                        bool dirty);
+    ~JournalEditorScreen() override;
+
+    std::optional<std::int64_t> entryID;
+    std::string initialTitle;
+    std::string initialContent;
+    bool dirty = false;       // changed since opening or the last save
+    bool draftDirty = false;  // changed since the draft was last flushed to the disk
+    double lastDraft = -1e18; // uptime of the last flushed draft write
+    std::shared_ptr<SpellCheckRun> checking;
+    std::optional<std::string> thesaurusWaiting;
+    std::int64_t thesaurusTicket = 0;
+    std::shared_ptr<SpellChecker> checker = std::make_shared<SpellChecker>();
+    std::optional<std::string> recovered;
+
+    QPointer<PromptField> titleField;
+    QPointer<JournalTextView> text;
+    QPointer<ThemedLabel> statusLabel;
+    QPointer<ThemedLabel> titleLabel;
+    QPointer<ThemedLabel> contentLabel;
+    QPointer<FindBarView> findBar;
+
+    // "New Entry": offers an unfinished draft back, else asks for a title.
+    static void startNewEntry();
+    // "Edit Entry": the same offer first when a draft of other writing would be overwritten.
+    static void editEntry(std::int64_t id);
+    static std::shared_ptr<TextPromptScreen> titlePrompt();
+    // A title as the prompt takes it: runs of white space as one space, at most 200 characters.
+    static std::string cleanTitle(const std::string& typed);
+    static std::string footerKey(Command command);
+    // How many editors are open; the quick note keeps clear of the draft while one is.
+    static int openEditors();
+
+    bool save(bool announce);
+    void autosaveDraft(bool force);
+    std::string currentTitle() const;
+    std::string content() const;
+    std::int64_t wordCount() const;
+    std::int64_t lineCount() const;
+    std::int64_t caretLine() const;
+    void updateStatus();
+    // Replaces a word of the text, unless the text there changed meanwhile.
+    bool replace(const SpellChecker::Range& range, const std::string& expecting, const std::string& with);
+    void readCurrentLine();
+    void leave();
+
+    // Spell check and thesaurus.
+    void startSpellCheck();
+    void thesaurus();
+    std::optional<std::pair<std::string, SpellChecker::Range>> wordAtSelection() const;
+    void lookUpSynonyms(const std::string& word, std::optional<SpellChecker::Range> replacing);
+    // The synonym menu is shown by this; tests answer it in its place.
+    static std::function<QAction*(QMenu& menu, const QPoint& at, QAction* first)> popUpMenu;
+
+    // Finding text.
+    void showFind();
+    void findNext(bool forward);
+    void useSelectionForFind();
+
+    QWidget* firstResponder() override;
+    void applyTheme() override;
+    void didAppear() override;
+    void didClose() override;
+    void announceArrival(bool first) override;
+    bool handle(Command command) override;
+    bool canHandle(Command command) override;
+    void cancel() override;
+    void appWillQuit() override;
+
+protected:
+    QWidget* makeView() override;
+
+private:
+    void setUp();
+    void restyle();
+    // Every change of the text or the title.
+    void changed(bool endedLine);
+    // Writes the draft at once, not flushed: enough to survive the program being killed.
+    void keepDraft();
+    void textChanged(int position, int removed, int added);
+    void titleChanged();
+    void askToLeave();
+    void askForWord();
+    void offer(const std::vector<std::pair<std::string, std::vector<std::string>>>& synonyms,
+               const std::string& word, std::optional<SpellChecker::Range> replacing);
+    void insert(const std::string& word);
+    void spellCheckEnded(const std::shared_ptr<SpellCheckRun>& run, const std::string& copy,
+                         const std::optional<std::vector<SpellChecker::Problem>>& problems);
+
+    QPointer<QTimer> timer_;
+    bool keepScheduled_ = false;
+    QString previousText_; // the text before the last change, for the echo of a deleted character
+};

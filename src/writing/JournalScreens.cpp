@@ -1,0 +1,111 @@
+#include "writing/JournalScreens.h"
+
+#include "app/App.h"
+#include "app/ShellRows.h"
+#include "speech/Audio.h"
+#include "speech/Durations.h"
+#include "speech/Speaker.h"
+#include "ui/ListScreen.h"
+#include "ui/MainWindow.h"
+#include "ui/ReadingScreen.h"
+#include "writing/EntryViewerScreen.h"
+#include "writing/JournalEditorScreen.h"
+#include "writing/JournalMenuScreen.h"
+#include "writing/JournalStore.h"
+
+namespace {
+
+std::string entriesPhrase(std::size_t count) {
+    return Durations::plural(static_cast<std::int64_t>(count), "entry", "entries");
+}
+
+void push(std::shared_ptr<Screen> screen) {
+    if (MainWindow* w = App::shared().window)
+        w->push(std::move(screen));
+}
+
+// An entry list leaves with the back sound, as every list of the journal does.
+class EntryListScreen : public ListScreen {
+public:
+    using ListScreen::ListScreen;
+
+    void cancel() override {
+        Audio::shared().play("menu_back");
+        ListScreen::cancel();
+    }
+};
+
+} // namespace
+
+JournalMenuScreen::JournalMenuScreen()
+    : ListScreen(heading(), std::nullopt, MusicChoice::bed("journal_music"), nullptr) {
+    build = [this] {
+        std::weak_ptr<Screen> self = weak_from_this();
+        return std::vector<ListItem>{
+            ShellRows::row("New Entry", [] { JournalEditorScreen::startNewEntry(); }),
+            ShellRows::row("Recent Entries", [] { push(JournalScreens::entryList(true)); }),
+            ShellRows::row("All Entries", [] { push(JournalScreens::entryList(false)); }),
+            ShellRows::backRow(self),
+        };
+    };
+}
+
+std::string JournalMenuScreen::heading() {
+    return App::shared().profile.displayName() + "'s Journal (" +
+           entriesPhrase(JournalStore::shared().entries.size()) + ")";
+}
+
+void JournalMenuScreen::didAppear() {
+    title = heading();
+    if (window && window->top() == this)
+        window->refreshTexts();
+    ListScreen::didAppear();
+}
+
+void JournalMenuScreen::cancel() {
+    Audio::shared().play("menu_back");
+    ListScreen::cancel();
+}
+
+namespace JournalScreens {
+
+std::shared_ptr<ListScreen> menu() {
+    JournalStore& store = JournalStore::shared();
+    store.load();
+    auto screen = std::make_shared<JournalMenuScreen>();
+    screen->rebuild();
+    if (store.loadError)
+        Speaker::shared().announce(*store.loadError, false);
+    return screen;
+}
+
+std::shared_ptr<Screen> entryList(bool recent) {
+    const JournalStore& store = JournalStore::shared();
+    if (store.entries.empty())
+        return std::make_shared<ReadingScreen>(
+            "Journal", std::vector<std::string>{"No journal entries yet.",
+                                                "Select 'New Entry' to create your first entry!"});
+    const std::string title = std::string(recent ? "Recent Entries" : "All Entries") + " (" +
+                              entriesPhrase(store.entries.size()) + ")";
+    auto list = std::make_shared<EntryListScreen>(title, std::nullopt, MusicChoice::keep(), nullptr);
+    std::weak_ptr<ListScreen> weak = list;
+    list->build = [weak, recent] {
+        const JournalStore& s = JournalStore::shared();
+        std::vector<ListItem> rows;
+        for (const auto& e : recent ? s.recent(10) : s.all()) {
+            const std::int64_t id = e.id();
+            rows.push_back(ShellRows::row(e.title() + " - " + e.datePart() + " (" +
+                                              Durations::plural(e.wordCount(), "word") + ")",
+                                          [weak, id] {
+                                              if (auto self = weak.lock())
+                                                  push(std::make_shared<EntryViewerScreen>(id, self));
+                                          }));
+        }
+        rows.push_back(ShellRows::backRow(weak));
+        return rows;
+    };
+    list->rebuild();
+    return list;
+}
+
+} // namespace JournalScreens

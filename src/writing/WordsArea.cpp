@@ -1,0 +1,27 @@
+#include "writing/WordsArea.h"
+
+#include "selftest/WordsTests.h"
+#include "ui/ListScreen.h"
+#include "writing/DictionaryScreen.h"
+#include "writing/JournalScreens.h"
+#include "writing/QuickNotePanel.h"
+
+namespace WordsArea {
+
+std::shared_ptr<Screen> dictionary() {
+    return std::make_shared<DictionaryScreen>();
+}
+
+std::shared_ptr<Screen> journal() {
+    return JournalScreens::menu();
+}
+
+void quickNote() {
+    QuickNotePanel::show();
+}
+
+void selfTest(SelfTester& tester) {
+    WordsTests::run(tester);
+}
+
+} // namespace WordsArea

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+class Screen;
+class SelfTester;
+
+// The writing tools' ways in: the dictionary and the journal from the main
+// menu, the quick note from its command anywhere, and their self-test suites.
+namespace WordsArea {
+
+std::shared_ptr<Screen> dictionary();
+std::shared_ptr<Screen> journal();
+void quickNote();
+void selfTest(SelfTester& tester);
+
+} // namespace WordsArea

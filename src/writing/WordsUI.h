@@ -1,0 +1,16 @@
+#pragma once
+
+class QPlainTextEdit;
+class QWidget;
+
+// What the writing tools' text views share.
+namespace WordsUI {
+
+// Long lines wrap at the view's width and the text scrolls vertically only.
+void embed(QPlainTextEdit* textView);
+
+// Gives the keys back to a window once a sheet over it has closed. A desktop's
+// window manager does this by itself; without one the keys would go nowhere.
+void activate(QWidget* window);
+
+} // namespace WordsUI
