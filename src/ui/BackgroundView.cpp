@@ -2,9 +2,11 @@
 
 #include "platform/Uptime.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace {
@@ -19,6 +21,8 @@ BackgroundView::BackgroundView(QWidget* parent)
     , palette_(Theme::palette("default"))
     , last_(platform::uptime()) {
     setAutoFillBackground(false);
+    // It fills every pixel it repaints, so nothing beneath it is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 double BackgroundView::uniform(double low, double high) {
@@ -29,6 +33,8 @@ double BackgroundView::uniform(double low, double high) {
 
 void BackgroundView::setPalette(const Palette& palette) {
     palette_ = palette;
+    for (auto& l : letters)
+        l.image = QPixmap();
     update();
 }
 
@@ -85,42 +91,78 @@ void BackgroundView::tick() {
 }
 
 namespace {
-// Where a letter is drawn, generously, so repainting it leaves no trace.
-QRect letterRect(const BackgroundView::Letter& l) {
-    return QRectF(l.x - 2, l.y - 2, l.size * 1.3 + 4, l.size * 1.5 + 4).toAlignedRect();
+
+// The whole pixel a letter is drawn at.
+QPoint pixelOf(const BackgroundView::Letter& l) {
+    return {static_cast<int>(std::lround(l.x)), static_cast<int>(std::lround(l.y))};
 }
+
+QFont letterFont(const BackgroundView::Letter& l) {
+    return Theme::systemFont(static_cast<int>(l.size), true);
+}
+
 } // namespace
+
+QRect BackgroundView::letterRect(Letter& l) const {
+    if (l.ink.isEmpty()) {
+        const QFontMetrics metrics(letterFont(l));
+        // The glyph's own box from the baseline, one pixel wider all round for smoothing.
+        l.ink = metrics.boundingRect(QString::fromStdString(l.ch))
+                    .translated(0, metrics.ascent())
+                    .adjusted(-2, -2, 2, 2);
+    }
+    return l.ink.translated(pixelOf(l));
+}
 
 void BackgroundView::step(double dt) {
     const double w = std::max(static_cast<double>(width()), 1.0);
-    // Only the letters' old and new places are repainted, not the whole window.
+    // Only letters that moved onto another pixel are repainted, each as one
+    // rectangle over its old and new place, never the whole window.
     QRegion dirty;
     for (auto& l : letters) {
-        dirty += letterRect(l);
+        const QRect before = letterRect(l);
         l.x += dt * l.vx;
         l.y += dt * l.vy;
         if (l.y < -50) {
             l.y = height() + 20;
             l.x = uniform(0, w);
         }
-        dirty += letterRect(l);
+        if (const QRect after = letterRect(l); after != before)
+            dirty += after.intersects(before) ? QRegion(after.united(before)) : QRegion(after) + before;
     }
     update(dirty);
 }
 
-void BackgroundView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette_.bg);
-    if (letters.empty())
-        return;
+const QPixmap& BackgroundView::imageOf(Letter& l) {
+    const qreal ratio = devicePixelRatioF();
+    if (!l.image.isNull() && l.image.devicePixelRatio() == ratio)
+        return l.image;
+    const QRect area = letterRect(l);
+    QPixmap image(area.size() * ratio);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    for (const auto& l : letters) {
-        QColor c = palette_.dim;
-        c.setAlphaF(static_cast<float>(std::min(1.0, l.alpha * 2)));
-        painter.setPen(c);
-        painter.setFont(Theme::systemFont(static_cast<int>(l.size), true));
-        const QFontMetricsF metrics(painter.font());
-        // Letters are placed by their top-left corner.
-        painter.drawText(QPointF(l.x, l.y + metrics.ascent()), QString::fromStdString(l.ch));
+    QColor c = palette_.dim;
+    c.setAlphaF(static_cast<float>(std::min(1.0, l.alpha * 2)));
+    painter.setPen(c);
+    painter.setFont(letterFont(l));
+    // Placed by its top-left corner, inside the margin of its rectangle.
+    const QPoint inside = pixelOf(l) - area.topLeft();
+    painter.drawText(QPointF(inside.x(), inside.y() + painter.fontMetrics().ascent()),
+                     QString::fromStdString(l.ch));
+    painter.end();
+    l.image = std::move(image);
+    return l.image;
+}
+
+void BackgroundView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), palette_.bg);
+    const QRegion& region = event->region();
+    for (auto& l : letters) {
+        const QRect area = letterRect(l);
+        if (region.intersects(area))
+            painter.drawPixmap(area.topLeft(), imageOf(l));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "ui/Theme.h"
 
+#include <QPixmap>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ public:
         double alpha = 0;
         double vx = 0;
         double vy = 0;
+        // The letter drawn once, in the palette's colour, and placed at whole
+        // pixels: a frame in which no letter crosses a pixel repaints nothing.
+        QPixmap image;
+        // Where its ink lies, from its top-left pixel; empty until measured.
+        QRect ink;
     };
 
     explicit BackgroundView(QWidget* parent = nullptr);
@@ -46,6 +52,9 @@ protected:
 
 private:
     double uniform(double low, double high);
+    const QPixmap& imageOf(Letter& letter);
+    // Where a letter is drawn, measured once; repainting it there leaves no trace.
+    QRect letterRect(Letter& letter) const;
 
     Palette palette_;
     bool animating_ = false;

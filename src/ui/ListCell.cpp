@@ -1,12 +1,16 @@
 #include "ui/ListCell.h"
 
+#include "ui/ListTable.h"
 #include "ui/Theme.h"
 
 #include <QAbstractItemView>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QTextLayout>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -30,6 +34,32 @@ qreal layoutText(QTextLayout& layout, qreal width) {
     return height;
 }
 
+// Rows are repainted far more often than their labels change (the drifting
+// letters behind the list pass under them many times a second), so a label is
+// laid out once for its text, font and width and drawn from that afterwards.
+struct LaidOut {
+    QTextLayout layout;
+    qreal width = 0;
+    qreal height = 0;
+};
+
+const LaidOut& laidOut(const QString& text, const QFont& font, qreal width) {
+    static QHash<QString, std::shared_ptr<LaidOut>> cache;
+    if (auto it = cache.constFind(text);
+        it != cache.constEnd() && (*it)->width == width && (*it)->layout.font() == font)
+        return **it;
+    if (cache.size() >= 1024)
+        cache.clear();
+    auto entry = std::make_shared<LaidOut>();
+    entry->width = width;
+    entry->layout.setText(text);
+    entry->layout.setFont(font);
+    // Otherwise the shaped glyphs are dropped after laying out and shaped again at every draw.
+    entry->layout.setCacheEnabled(true);
+    entry->height = layoutText(entry->layout, width);
+    return **cache.insert(text, std::move(entry));
+}
+
 int viewWidth(const QStyleOptionViewItem& option) {
     if (auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
         return view->viewport()->width();
@@ -42,8 +72,8 @@ ListCell::ListCell(QObject* parent)
     : QStyledItemDelegate(parent) {}
 
 int ListCell::rowHeight(const QString& text, bool gap, int width) {
-    QTextLayout layout(text.isEmpty() ? QStringLiteral(" ") : text, Theme::bodyFont());
-    const qreal textHeight = layoutText(layout, width - 2 * sideInset);
+    const qreal textHeight =
+        laidOut(text.isEmpty() ? QStringLiteral(" ") : text, Theme::bodyFont(), width - 2 * sideInset).height;
     return static_cast<int>(std::ceil(textHeight)) + (gap ? gapInset : topInset) + bottomInset + rowSpacing;
 }
 
@@ -53,10 +83,13 @@ QSize ListCell::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& 
 }
 
 void ListCell::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const Palette palette = Theme::current();
     // A row cut by the edge of the list is drawn as far as it shows: left
     // blank, it would be an empty band to someone reading at a large size.
     const QRect row = option.rect.adjusted(0, 0, 0, -rowSpacing);
+    if (auto* table = qobject_cast<const ListTable*>(option.widget);
+        table && !table->exposed().isEmpty() && !table->exposed().intersects(row))
+        return;
+    const Palette palette = Theme::current();
     const bool selected = option.state & QStyle::State_Selected;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -66,8 +99,7 @@ void ListCell::paint(QPainter* painter, const QStyleOptionViewItem& option, cons
     }
     const bool gap = index.data(GapRole).toBool();
     const QString text = index.data(Qt::DisplayRole).toString();
-    QTextLayout layout(text, Theme::bodyFont());
-    layoutText(layout, row.width() - 2 * sideInset);
+    const QTextLayout& layout = laidOut(text, Theme::bodyFont(), row.width() - 2 * sideInset).layout;
     painter->setPen(selected ? palette.bg : palette.text);
     layout.draw(painter, QPointF(row.left() + sideInset, row.top() + (gap ? gapInset : topInset)));
     painter->restore();
@@ -75,7 +107,9 @@ void ListCell::paint(QPainter* painter, const QStyleOptionViewItem& option, cons
 
 namespace ThemedRowView {
 
-void drawSelection(QPainter& painter, const QRect& row, const Palette& palette, bool focused) {
+namespace {
+
+void drawSelectionNow(QPainter& painter, const QRect& row, const Palette& palette, bool focused) {
     const QRectF box = QRectF(row).adjusted(2, 1, -2, -1);
     QPainterPath path;
     path.addRoundedRect(box, 4, 4);
@@ -90,6 +124,41 @@ void drawSelection(QPainter& painter, const QRect& row, const Palette& palette, 
     }
     painter.setPen(pen);
     painter.drawPath(path);
+}
+
+} // namespace
+
+void drawSelection(QPainter& painter, const QRect& row, const Palette& palette, bool focused) {
+    // Smoothing a rounded box is costly and the selected row is repainted
+    // often (the drifting letters pass behind it): it is drawn once per size
+    // and look, and copied afterwards.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (painter.transform().type() > QTransform::TxTranslate) {
+        drawSelectionNow(painter, row, palette, focused);
+        return;
+    }
+    const QString key = QStringLiteral("%1x%2@%3 %4 %5 %6")
+                            .arg(row.width())
+                            .arg(row.height())
+                            .arg(ratio)
+                            .arg(palette.highlight.rgba())
+                            .arg(palette.text.rgba())
+                            .arg(focused);
+    static QHash<QString, QPixmap> drawn;
+    auto it = drawn.constFind(key);
+    if (it == drawn.constEnd()) {
+        if (drawn.size() >= 16)
+            drawn.clear();
+        QPixmap image(row.size() * ratio);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter onImage(&image);
+        onImage.setRenderHints(painter.renderHints());
+        drawSelectionNow(onImage, QRect(QPoint(0, 0), row.size()), palette, focused);
+        onImage.end();
+        it = drawn.insert(key, image);
+    }
+    painter.drawPixmap(row.topLeft(), *it);
 }
 
 } // namespace ThemedRowView

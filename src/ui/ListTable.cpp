@@ -10,6 +10,7 @@
 #include "ui/TableModel.h"
 
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <cstdio>
 #include <cstdlib>
@@ -254,6 +255,12 @@ void ListTable::focusOutEvent(QFocusEvent* event) {
         if (window)
             window->updateFocusRing();
     });
+}
+
+void ListTable::paintEvent(QPaintEvent* event) {
+    exposed_ = event->region();
+    QListView::paintEvent(event);
+    exposed_ = QRegion();
 }
 
 void ListTable::resizeEvent(QResizeEvent* event) {

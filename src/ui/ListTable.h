@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QListView>
 #include <QPointer>
+#include <QRegion>
 #include <cstdint>
 #include <functional>
 
@@ -62,16 +63,23 @@ public:
     // Rows measured again (a new text size, a new width) keep the selected row in view.
     void doItemsLayout() override;
 
+    // The part of the rows being repainted now (empty outside a repaint): the
+    // drifting letters behind the list repaint a few small places many times a
+    // second, and rows outside them need not be drawn again.
+    const QRegion& exposed() const { return exposed_; }
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void asUserMove(const std::function<void()>& work);
     void select(std::int64_t row, bool scroll);
 
     ListTableRows* rows_;
+    QRegion exposed_;
 };

@@ -25,8 +25,10 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -54,17 +56,55 @@ public:
     QColor ringColor;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
         if (ringWidth <= 0)
             return;
+        // The ring lies along the edges: a repaint inside it (the drifting
+        // letters behind the list) has nothing of the ring to draw.
+        const int reach = ringWidth + 4 + 1;
+        if ((event->region() - rect().adjusted(reach, reach, -reach, -reach)).isEmpty())
+            return;
+        // Stroking the whole ring at every repaint is costly. Its straight
+        // sides are plain bands of colour; only the four rounded corners are
+        // smoothed, drawn once into a small image and copied.
+        const qreal ratio = devicePixelRatioF();
+        const int corner = ringWidth + 4 + 1;
+        if (corners_.isNull() || corners_.devicePixelRatio() != ratio ||
+            cornersDrawnWith_ != std::make_pair(ringColor, ringWidth)) {
+            corners_ = QPixmap(QSize(2 * corner + 1, 2 * corner + 1) * ratio);
+            corners_.setDevicePixelRatio(ratio);
+            corners_.fill(Qt::transparent);
+            QPainter onImage(&corners_);
+            onImage.setRenderHint(QPainter::Antialiasing);
+            QPen pen(ringColor);
+            pen.setWidthF(ringWidth);
+            onImage.setPen(pen);
+            const qreal half = ringWidth / 2.0;
+            onImage.drawRoundedRect(
+                QRectF(0, 0, 2 * corner + 1, 2 * corner + 1).adjusted(half, half, -half, -half), 4, 4);
+            cornersDrawnWith_ = {ringColor, ringWidth};
+        }
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(ringColor);
-        pen.setWidthF(ringWidth);
-        painter.setPen(pen);
-        const qreal half = ringWidth / 2.0;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), 4, 4);
+        const int w = width();
+        const int h = height();
+        painter.fillRect(corner, 0, w - 2 * corner, ringWidth, ringColor);
+        painter.fillRect(corner, h - ringWidth, w - 2 * corner, ringWidth, ringColor);
+        painter.fillRect(0, corner, ringWidth, h - 2 * corner, ringColor);
+        painter.fillRect(w - ringWidth, corner, ringWidth, h - 2 * corner, ringColor);
+        // The image's far corners start one pixel past its middle column.
+        const int far = corner + 1;
+        auto part = [&](int x, int y) {
+            return QRectF(x * ratio, y * ratio, corner * ratio, corner * ratio);
+        };
+        painter.drawPixmap(QRect(0, 0, corner, corner), corners_, part(0, 0));
+        painter.drawPixmap(QRect(w - corner, 0, corner, corner), corners_, part(far, 0));
+        painter.drawPixmap(QRect(0, h - corner, corner, corner), corners_, part(0, far));
+        painter.drawPixmap(QRect(w - corner, h - corner, corner, corner), corners_, part(far, far));
     }
+
+private:
+    QPixmap corners_;
+    std::pair<QColor, int> cornersDrawnWith_;
 };
 
 MainWindow::MainWindow() {
