@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
@@ -305,6 +306,31 @@ std::string GameEngine::spellOut(std::string_view word) {
     return out;
 }
 
+std::vector<std::string> GameEngine::playable(const std::vector<std::string>& words) {
+    std::vector<std::string> out;
+    for (const std::string& word : words)
+        if (std::string lower = Unicode::lower(word); isPlainWord(lower))
+            out.push_back(std::move(lower));
+    return out;
+}
+
+std::string GameEngine::outline(std::string_view word, std::string_view filler, std::string_view separator) {
+    const auto letters = CharacterNames::characters(Unicode::upper(word));
+    if (letters.empty())
+        return {};
+    std::string out = letters.front();
+    if (letters.size() == 1)
+        return out;
+    for (std::size_t i = 1; i + 1 < letters.size(); ++i)
+        out += std::string(separator) + std::string(filler);
+    return out + std::string(separator) + letters.back();
+}
+
 bool GameEngine::inappropriate(std::string_view word) {
     return ContentFilter::isInappropriate(word);
+}
+
+std::size_t GameEngine::randomBelow(std::size_t count) {
+    static std::mt19937 random{std::random_device{}()};
+    return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
 }

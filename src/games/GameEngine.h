@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class SaveSlot;
 
@@ -96,6 +97,9 @@ public:
     virtual void resume() {}
     // A global answer is being spoken for this long.
     virtual void addTime(double seconds) { (void)seconds; }
+    // The host will report the end of this prompt's speech (the system voice
+    // says when it is done): a clock that starts when the prompt is heard waits for it.
+    virtual void awaitPromptHeard(std::int64_t promptGeneration) { (void)promptGeneration; }
     virtual void promptHeard(std::int64_t promptGeneration) { (void)promptGeneration; }
     virtual std::string heading() const { return {}; }
     virtual std::string puzzle() const { return {}; }
@@ -167,7 +171,14 @@ public:
     static std::string spokenBoard(std::string_view text);
     // "cat" -> "C, A, T".
     static std::string spellOut(std::string_view word);
+    // The words a player can type: lower-cased, and only those made of a to z.
+    static std::vector<std::string> playable(const std::vector<std::string>& words);
+    // A word's outline: its first letter, the filler once for each letter
+    // between, its last letter, joined by the separator ("P, blank, blank, T").
+    static std::string outline(std::string_view word, std::string_view filler, std::string_view separator);
     static bool inappropriate(std::string_view word);
+    // A uniformly random index below count (count above 0).
+    static std::size_t randomBelow(std::size_t count);
 
 protected:
     GameEngine(std::string key, std::string difficulty, Scores& scores);

@@ -4,12 +4,17 @@
 #include "data/C.h"
 #include "data/SafeJSON.h"
 #include "data/Settings.h"
+#include "games/CategoryGame.h"
 #include "games/GameChoiceMenu.h"
 #include "games/GameEngine.h"
 #include "games/GameScreen.h"
 #include "games/GamesArea.h"
+#include "games/HangmanGame.h"
 #include "games/SaveSlot.h"
 #include "games/SavedGames.h"
+#include "games/ScrambleGame.h"
+#include "games/SpeedSpellGame.h"
+#include "games/WordChainGame.h"
 #include "platform/Dispatch.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
@@ -48,10 +53,15 @@ std::size_t pick(std::size_t count) {
 // The built-in games. A game joins the program by making its engine here.
 std::shared_ptr<GameEngine> makeBuiltIn(const std::string& key, const std::string& difficulty,
                                         Scores& scores) {
-    (void)key;
-    (void)difficulty;
-    (void)scores;
-    return nullptr;
+    if (key == "word_scramble")
+        return std::make_shared<ScrambleGame>(difficulty, scores);
+    if (key == "hangman")
+        return std::make_shared<HangmanGame>(difficulty, scores);
+    if (key == "speed_spell")
+        return std::make_shared<SpeedSpellGame>(difficulty, scores);
+    if (key == "category")
+        return std::make_shared<CategoryGame>(difficulty, scores);
+    return std::make_shared<WordChainGame>(difficulty, scores);
 }
 
 std::shared_ptr<GameScreen> screenFor(std::shared_ptr<GameEngine> engine) {
@@ -174,15 +184,18 @@ std::shared_ptr<GameChoiceMenu> resumeMenu(const std::string& key, const std::st
 }
 
 std::string resumeLabel(const std::string& key, const nlohmann::json& data) {
-    // Each game describes its own save once it is in this build.
-    (void)key;
-    (void)data;
-    return "Resume your game";
+    if (key == "word_chain")
+        return WordChainGame::resumeLabel(data);
+    if (key == "word_scramble")
+        return ScrambleGame::resumeLabel(data);
+    if (key == "hangman")
+        return HangmanGame::resumeLabel(data);
+    return CategoryGame::resumeLabel(data);
 }
 
 std::string confirmText(const std::string& key, const nlohmann::json& data) {
-    (void)key;
-    (void)data;
+    if (key == "word_chain")
+        return WordChainGame::confirmText(data);
     return "Delete your saved game and start a new one?";
 }
 
@@ -200,17 +213,12 @@ std::shared_ptr<ListScreen> submenu(const std::string& key) {
     menu->build = [key, name, weak] {
         const Settings& settings = App::shared().settings;
         std::vector<ListItem> rows;
-        rows.push_back(ListItem{
-            .label = "Learn to Play", .action = [key, name] {
-                auto lines = GamesArea::howToPlay(key);
-                if (lines.empty()) {
-                    Speaker::shared().answer("How to Play " + name + " is not in this build yet.", true);
-                    return;
-                }
-                if (MainWindow* window = mainWindow())
-                    window->push(std::make_shared<ReadingScreen>("How to Play " + name, std::move(lines),
-                                                                 true, MusicChoice::keep()));
-            }});
+        rows.push_back(ListItem{.label = "Learn to Play", .action = [key, name] {
+                                    if (MainWindow* window = mainWindow())
+                                        window->push(std::make_shared<ReadingScreen>(
+                                            "How to Play " + name, GamesArea::howToPlay(key), true,
+                                            MusicChoice::keep()));
+                                }});
         rows.push_back(ListItem{
             .label = "Difficulty: " + settings.difficultyTitle(),
             .action =

@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QTextCursor>
 #include <QTimer>
+#include <algorithm>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -238,7 +239,8 @@ bool GameScreen::handle(Command command) {
         return true;
     case Command::spellSlowly:
         if (auto word = game.wordToSpellSlowly()) {
-            answer(CharacterNames::spellSlowly(*word));
+            answer(word->empty() ? std::string("Wait for the word first.")
+                                 : CharacterNames::spellSlowly(*word));
             return true;
         }
         return false;
@@ -569,8 +571,15 @@ void GameScreen::promptPosted(const std::string&, double estimate) {
     // A screen reader does not say when it is done: the game keeps its own estimate.
     if (speaker.isVoiceOver())
         return;
+    // The system voice reports the end of its speech, so the prompt counts as heard
+    // when it has really been said, also when it waited behind a longer line. A voice
+    // that never reports an end cannot hold the game back for longer than this.
+    constexpr double longestWait = 30;
     const std::int64_t promptGeneration = engine->generation;
-    speaker.afterSpeech(estimate, weakly<GameScreen>([promptGeneration](GameScreen& s) {
-                            s.engine->promptHeard(promptGeneration);
+    engine->awaitPromptHeard(promptGeneration);
+    speaker.afterSpeech(std::max(estimate, longestWait),
+                        weakly<GameScreen>([promptGeneration](GameScreen& s) {
+                            if (!s.closed)
+                                s.engine->promptHeard(promptGeneration);
                         }));
 }

@@ -1,9 +1,11 @@
 #include "games/GamesArea.h"
 
 #include "app/App.h"
+#include "app/KeyMap.h"
 #include "app/ShellRows.h"
 #include "data/C.h"
 #include "games/GameLauncher.h"
+#include "games/HowToPlay.h"
 #include "selftest/GamesTests.h"
 #include "ui/ListScreen.h"
 #include "ui/MainWindow.h"
@@ -33,8 +35,14 @@ void quickPlay() {
 }
 
 std::vector<std::string> howToPlay(const std::string& key) {
-    (void)key;
-    return {};
+    return HowToPlay::lines(key, HowToPlay::CommandKeys{
+                                     .hint = KeyMap::spell(Command::hint, false),
+                                     .repeat = KeyMap::spell(Command::repeatPrompt, false),
+                                     .score = KeyMap::spell(Command::score, false),
+                                     .skip = KeyMap::spell(Command::skip, false),
+                                     .define = KeyMap::spell(Command::defineLast, false),
+                                     .giveUp = KeyMap::spell(Command::giveUp, false),
+                                 });
 }
 
 void selfTest(SelfTester& tester) {

@@ -14,7 +14,7 @@ namespace GamesArea {
 std::shared_ptr<ListScreen> gamesMenu();
 // A game picked at random, announced and started.
 void quickPlay();
-// A game's How to Play page; empty while that page is not in this build.
+// A game's How to Play page, with the keys the key map binds now.
 std::vector<std::string> howToPlay(const std::string& key);
 void selfTest(SelfTester& tester);
 

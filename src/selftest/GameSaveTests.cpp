@@ -30,7 +30,9 @@ std::string text(const json& object, const char* key) {
 void run(SelfTester& t) {
     schema(t);
     slot(t);
-    // The saved games of each game and the refused-word gate join here as the games arrive.
+    chain(t);
+    others(t);
+    gate(t);
     menus(t);
 }
 

@@ -2,11 +2,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+class Scores;
 class SelfTester;
+class TestHost;
+class WordChainGame;
 
 // The saved-game suites: the file format, the save slot with its writer
 // thread, and the menus and sentences around saved games.
@@ -15,7 +19,22 @@ namespace GameSaveTests {
 void run(SelfTester& t);
 void schema(SelfTester& t);
 void slot(SelfTester& t);
+void chain(SelfTester& t);
+void others(SelfTester& t);
+void gate(SelfTester& t);
 void menus(SelfTester& t);
+
+// A Word Chain played on a fresh test host that finds every word valid, its
+// start letter the first word's first letter; waits for the save after the last word.
+struct PlayedChain {
+    std::unique_ptr<Scores> scores;
+    std::unique_ptr<TestHost> host;
+    std::shared_ptr<WordChainGame> game;
+    PlayedChain();
+    PlayedChain(PlayedChain&&) noexcept;
+    ~PlayedChain();
+};
+PlayedChain playChain(const std::vector<std::string>& words, const std::string& difficulty = "easy");
 
 // A Word Chain save with fixed values (medium, score 1234, streak 3); change,
 // when given, alters it last.

@@ -5,6 +5,7 @@
 #include "games/GameScreen.h"
 #include "games/SaveSlot.h"
 #include "games/SavedGames.h"
+#include "games/ScrambleGame.h"
 #include "selftest/GameSaveTests.h"
 #include "selftest/SelfTester.h"
 #include "selftest/TestHost.h"
@@ -53,10 +54,9 @@ void menus(SelfTester& t) {
     auto resume = GameLauncher::resumeMenu("word_chain", "easy", std::make_shared<SaveSlot>("word_chain"),
                                            chainSave({"apple", "egg"}));
     // The resume row is the game's own description of its save.
-    if (GameLauncher::isAvailable("word_chain"))
-        t.equal("resume items", rowTexts(*resume),
-                std::vector<std::string>{"Resume your chain: 2 words, last word egg", "Start a new chain",
-                                         "Back"});
+    t.equal(
+        "resume items", rowTexts(*resume),
+        std::vector<std::string>{"Resume your chain: 2 words, last word egg", "Start a new chain", "Back"});
     t.equal("resume focus", resume->selectedRow(), std::int64_t{0});
     t.equal("new game label for the others", GameLauncher::newLabel("hangman"),
             std::string("Start a new game"));
@@ -79,7 +79,6 @@ void menus(SelfTester& t) {
             std::string(
                 "Your game could not be saved, so it is still open. Try again, or choose End the game now."));
 
-    // The rows below need the games themselves; each runs once its game is in this build.
     const std::vector<std::tuple<std::string, std::string, std::string>> footers{
         {"Word Chain footer", "word_chain", "Escape: save or end"},
         {"Scramble footer", "word_scramble", "Escape: save or quit"},
@@ -87,21 +86,18 @@ void menus(SelfTester& t) {
     };
     for (const auto& [check, key, tail] : footers) {
         Scores scores;
-        if (auto game = GameLauncher::make(key, "easy", scores)) {
-            const std::string footer = game->footer();
-            t.check(check, endsWith(footer, tail), [footer = footer] { return footer; });
-        }
+        const std::string footer = GameLauncher::make(key, "easy", scores)->footer();
+        t.check(check, endsWith(footer, tail), [footer = footer] { return footer; });
     }
     Scores scores;
-    if (auto game = GameLauncher::make("word_scramble", "easy", scores)) {
-        game->introInterrupt = false;
-        TestHost host;
-        game->setHost(host);
-        game->start();
-        t.check("the intro queues behind a damaged-save notice",
-                !host.lines.empty() && !host.lines.front().interrupt, [&] { return host.last(); });
-        game->slot().discard();
-    }
+    auto game = std::make_shared<ScrambleGame>("easy", scores, std::vector<std::string>{"cat"});
+    game->introInterrupt = false;
+    TestHost host;
+    game->setHost(host);
+    game->start();
+    t.check("the intro queues behind a damaged-save notice",
+            !host.lines.empty() && !host.lines.front().interrupt, [&] { return host.last(); });
+    game->slot().discard();
 }
 
 } // namespace GameSaveTests

@@ -6,5 +6,10 @@ class SelfTester;
 namespace GamesTests {
 
 void run(SelfTester& t);
+void scramble(SelfTester& t);
+void hangman(SelfTester& t);
+void speedSpell(SelfTester& t);
+void category(SelfTester& t);
+void wordChain(SelfTester& t);
 
 } // namespace GamesTests

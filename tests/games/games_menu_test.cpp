@@ -80,15 +80,13 @@ TEST_F(GamesMenuTest, DifficultyCyclesWithWrapAndIsSavedAtOnce) {
 }
 
 TEST_F(GamesMenuTest, AGameNotInThisBuildSaysSoAndLeavesItsSaveAlone) {
-    GameLauncher::factoryOverride = nullptr;
+    GameLauncher::factoryOverride = [](const std::string&, const std::string&, Scores&) { return nullptr; };
     ScratchDir::write(savePath(), "{not json");
     openSubmenu("Word Chain");
     choose("Start Game");
     EXPECT_EQ(said.back(), "Word Chain is not in this build yet.");
     EXPECT_EQ(window->top()->title, "Word Chain");
     EXPECT_EQ(ScratchDir::read(savePath()), "{not json");
-    choose("Learn to Play");
-    EXPECT_EQ(said.back(), "How to Play Word Chain is not in this build yet.");
 }
 
 TEST_F(GamesMenuTest, WithoutASaveANewGameStartsWithItsOpeningLineInterrupting) {
@@ -106,10 +104,10 @@ TEST_F(GamesMenuTest, ASavedGameIsOfferedAndResumesAtItsOwnDifficulty) {
     openSubmenu("Word Chain");
     choose("Start Game");
     EXPECT_EQ(window->top()->title, "Word Chain: you have a saved game.");
-    EXPECT_EQ(rows(window->top()),
-              (std::vector<std::string>{"Resume your game", "Start a new chain", "Back"}));
+    EXPECT_EQ(rows(window->top()), (std::vector<std::string>{"Resume your chain: 2 words, last word egg",
+                                                             "Start a new chain", "Back"}));
     EXPECT_EQ(list()->selectedRow(), 0);
-    choose("Resume your game");
+    choose("Resume your chain: 2 words, last word egg");
     ASSERT_NE(game(), nullptr);
     EXPECT_EQ(game()->engine->difficulty, "medium");
     EXPECT_EQ(App::shared().scores.currentScore, 1234);
@@ -124,7 +122,7 @@ TEST_F(GamesMenuTest, StartingAfreshAsksFirstAndNoKeepsTheSave) {
     openSubmenu("Word Chain");
     choose("Start Game");
     choose("Start a new chain");
-    EXPECT_EQ(window->top()->title, "Delete your saved game and start a new one?");
+    EXPECT_EQ(window->top()->title, "Delete your saved chain of 2 words and start a new chain?");
     EXPECT_EQ(rows(window->top()), (std::vector<std::string>{"Yes", "No"}));
     EXPECT_EQ(list()->selectedRow(), 1);
     choose("No");
@@ -230,7 +228,7 @@ TEST_F(GamesMenuTest, QuickPlayPressedTwiceStartsOneGame) {
 }
 
 TEST_F(GamesMenuTest, QuickPlayWithoutTheGamesSaysOneSentenceMore) {
-    GameLauncher::factoryOverride = nullptr;
+    GameLauncher::factoryOverride = [](const std::string&, const std::string&, Scores&) { return nullptr; };
     GameLauncher::chooser = [](std::size_t) { return std::size_t{1}; };
     window->push(Shell::mainMenu());
     said.clear();
