@@ -1,10 +1,9 @@
 #include "app/QuestionDialog.h"
 
 #include "speech/Speaker.h"
+#include "ui/TabbedButtons.h"
 #include "ui/Theme.h"
 
-#include <QEvent>
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -25,10 +24,11 @@ QuestionDialog::QuestionDialog(QWidget* parent, const std::string& question, con
     label->setMinimumWidth(420);
     yes_ = new QPushButton(QString::fromStdString(yes), this);
     no_ = new QPushButton(QString::fromStdString(no), this);
+    auto* tabbed = new TabbedButtons(this);
     for (QPushButton* button : {yes_, no_}) {
         button->setFont(Theme::bodyFont());
         button->setAutoDefault(true);
-        button->installEventFilter(this);
+        tabbed->watch(button);
     }
     yes_->setDefault(true);
     connect(yes_, &QPushButton::clicked, this, [this] { answer(true); });
@@ -45,7 +45,7 @@ QuestionDialog::QuestionDialog(QWidget* parent, const std::string& question, con
     column->addLayout(buttons);
     setAccessibleName(QString::fromStdString(question));
     yes_->setFocus(Qt::OtherFocusReason);
-    focused_ = yes_;
+    tabbed->setCurrent(yes_);
 }
 
 std::string QuestionDialog::spoken(const std::string& question, const std::string& yes,
@@ -65,19 +65,4 @@ void QuestionDialog::answer(bool yes) {
 
 void QuestionDialog::reject() {
     answer(false);
-}
-
-bool QuestionDialog::eventFilter(QObject* watched, QEvent* event) {
-    // Moving between the answers with Tab says the one reached; the screen reader reads it itself.
-    if (event->type() == QEvent::FocusIn) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // The first button is said with the question; only a move to the other one is news.
-        if (auto* button = qobject_cast<QPushButton*>(watched);
-            button && button != focused_ &&
-            (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
-            focused_ = button;
-            Speaker::shared().focus(button->text().toStdString() + ", button", true);
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -24,7 +24,6 @@ public:
     void answer(bool yes);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 
 private:
@@ -32,5 +31,4 @@ private:
     QPushButton* no_ = nullptr;
     std::function<void(bool)> then_;
     bool answered_ = false;
-    QPushButton* focused_ = nullptr;
 };

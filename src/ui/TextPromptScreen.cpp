@@ -126,9 +126,13 @@ void TextPromptScreen::cancel() {
 }
 
 void TextPromptScreen::textDidChange() {
-    if (!field)
-        return;
-    const std::string current = field->text().toStdString();
+    if (field)
+        previous = filterTyped(*field, previous, allowed, refusal);
+}
+
+std::string TextPromptScreen::filterTyped(QLineEdit& field, const std::string& previous,
+                                          const Filter& allowed, const std::optional<std::string>& refusal) {
+    const std::string current = field.text().toStdString();
     std::string filtered;
     std::vector<std::string> kept;
     for (auto& character : Graphemes::split(current))
@@ -138,11 +142,11 @@ void TextPromptScreen::textDidChange() {
         }
     if (filtered != current) {
         // Keep the caret where the refused characters were.
-        const int caret = field->cursorPosition();
+        const int caret = field.cursorPosition();
         const int removed = static_cast<int>(QString::fromStdString(current).size() -
                                              QString::fromStdString(filtered).size());
-        field->setText(QString::fromStdString(filtered));
-        field->setCursorPosition(std::max(0, caret - removed));
+        field.setText(QString::fromStdString(filtered));
+        field.setCursorPosition(std::max(0, caret - removed));
         if (refusal)
             Speaker::shared().answer(*refusal, true);
     }
@@ -159,5 +163,5 @@ void TextPromptScreen::textDidChange() {
         if (!speaker.isVoiceOver())
             speaker.echo(before.back());
     }
-    previous = filtered;
+    return filtered;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 class PromptField;
+class QLineEdit;
 class ThemedLabel;
 
 // The optional parts of a prompt, written with designated initialisers:
@@ -49,6 +50,10 @@ public:
     void cancelPressed() { cancel(); }
     // Every edit the user makes in the field.
     void textDidChange();
+    // Takes out what the filter refuses (saying the refusal), then echoes the
+    // character typed or rubbed out; the field's text after the edit.
+    static std::string filterTyped(QLineEdit& field, const std::string& previous, const Filter& allowed,
+                                   const std::optional<std::string>& refusal);
 
     QWidget* firstResponder() override;
     void cancel() override;

@@ -2,11 +2,10 @@
 
 #include "speech/Speaker.h"
 #include "ui/ClosureButton.h"
+#include "ui/TabbedButtons.h"
 #include "ui/Theme.h"
 #include "writing/WordsUI.h"
 
-#include <QEvent>
-#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,17 +19,6 @@ ChoiceDialog::ChoiceDialog(QWidget* parent, Options options, Then then)
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     setAttribute(Qt::WA_DeleteOnClose);
     setAccessibleName(QString::fromStdString(options_.message));
-
-    const Palette p = Theme::current();
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, p.bg);
-    pal.setColor(QPalette::WindowText, p.text);
-    pal.setColor(QPalette::Base, p.input);
-    pal.setColor(QPalette::Text, p.text);
-    pal.setColor(QPalette::Highlight, p.highlight);
-    pal.setColor(QPalette::HighlightedText, p.bg);
-    setPalette(pal);
-    setAutoFillBackground(true);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 20);
@@ -54,13 +42,14 @@ ChoiceDialog::ChoiceDialog(QWidget* parent, Options options, Then then)
         column->addWidget(field_);
         connect(field_, &QLineEdit::returnPressed, this, [this] { answer(options_.defaultButton); });
     }
+    auto* tabbed = new TabbedButtons(this);
     auto* row = new QHBoxLayout;
     row->addStretch();
     for (std::size_t i = 0; i < options_.buttons.size(); ++i) {
         auto* button = new ClosureButton(
             options_.buttons[i], [this, i] { answer(i); }, this);
         button->setAutoDefault(!field_);
-        button->installEventFilter(this);
+        tabbed->watch(button);
         row->addWidget(button);
         buttons_.push_back(button);
     }
@@ -71,8 +60,8 @@ ChoiceDialog::ChoiceDialog(QWidget* parent, Options options, Then then)
     if (field_) {
         field_->setFocus(Qt::OtherFocusReason);
     } else if (options_.defaultButton < buttons_.size()) {
-        focused_ = buttons_[options_.defaultButton];
-        focused_->setFocus(Qt::OtherFocusReason);
+        buttons_[options_.defaultButton]->setFocus(Qt::OtherFocusReason);
+        tabbed->setCurrent(buttons_[options_.defaultButton]);
     }
 }
 
@@ -91,18 +80,4 @@ void ChoiceDialog::answer(std::size_t button) {
 
 void ChoiceDialog::reject() {
     answer(options_.escapeButton);
-}
-
-bool ChoiceDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // The first button is said with the question; only a move to another one is news.
-        if (auto* button = qobject_cast<QPushButton*>(watched);
-            button && button != focused_ &&
-            (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
-            focused_ = button;
-            Speaker::shared().focus(button->text().toStdString() + ", button", true);
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -34,7 +34,6 @@ public:
     void answer(std::size_t button);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 
 private:
@@ -43,5 +42,4 @@ private:
     QLineEdit* field_ = nullptr;
     std::vector<QPushButton*> buttons_;
     bool answered_ = false;
-    QPushButton* focused_ = nullptr;
 };

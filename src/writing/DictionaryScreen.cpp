@@ -9,8 +9,8 @@
 #include "speech/ContentFilter.h"
 #include "speech/Speaker.h"
 #include "ui/ClosureButton.h"
-#include "ui/Graphemes.h"
 #include "ui/MainWindow.h"
+#include "ui/TextPromptScreen.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 #include "writing/DictionarySearchField.h"
@@ -157,19 +157,12 @@ QWidget* DictionaryScreen::makeView() {
 }
 
 void DictionaryScreen::restyle() {
-    const Palette p = Theme::current();
     for (ThemedLabel* label : {fieldLabel.data(), resultsLabel.data()})
         if (label)
             label->restyle();
+    // Colours come from the window; the text is the reading size.
     if (field) {
         field->setFont(Theme::bodyFont());
-        QPalette pal = field->palette();
-        pal.setColor(QPalette::Base, p.input);
-        pal.setColor(QPalette::Text, p.text);
-        pal.setColor(QPalette::PlaceholderText, p.dim);
-        pal.setColor(QPalette::Highlight, p.highlight);
-        pal.setColor(QPalette::HighlightedText, p.bg);
-        field->setPalette(pal);
         field->updateGeometry();
     }
     if (auto* button = qobject_cast<ClosureButton*>(lookUpButton_.data()))
@@ -193,35 +186,9 @@ QWidget* DictionaryScreen::firstResponder() {
 // --- Typing ----------------------------------------------------------------------
 
 void DictionaryScreen::textDidChange() {
-    if (!field)
-        return;
-    const std::string current = field->text().toStdString();
-    std::vector<std::string> kept;
-    std::string filtered;
-    for (auto& character : Graphemes::split(current))
-        if (allowed(character)) {
-            filtered += character;
-            kept.push_back(std::move(character));
-        }
-    if (filtered != current) {
-        const int caret = field->cursorPosition();
-        const int removed = static_cast<int>(QString::fromStdString(current).size() -
-                                             QString::fromStdString(filtered).size());
-        field->setText(QString::fromStdString(filtered));
-        field->setCursorPosition(std::max(0, caret - removed));
-        speaker().answer("Only letters, spaces, hyphens and apostrophes.", true);
-    }
-    const auto before = Graphemes::split(previousText);
-    if (kept.size() == before.size() + 1) {
-        play("letter_type");
-        if (!speaker().isVoiceOver())
-            speaker().echo(kept.back());
-    } else if (kept.size() + 1 == before.size()) {
-        play("letter_delete");
-        if (!speaker().isVoiceOver())
-            speaker().echo(before.back());
-    }
-    previousText = filtered;
+    if (field)
+        previousText = TextPromptScreen::filterTyped(*field, previousText, allowed,
+                                                     "Only letters, spaces, hyphens and apostrophes.");
 }
 
 // --- Looking up ------------------------------------------------------------------

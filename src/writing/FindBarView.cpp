@@ -39,14 +39,7 @@ FindBarView::FindBarView(QWidget* parent)
 
 void FindBarView::restyle() {
     static_cast<ThemedLabel*>(label_)->restyle();
-    const Palette p = Theme::current();
     field_->setFont(Theme::bodyFont());
-    QPalette pal = field_->palette();
-    pal.setColor(QPalette::Base, p.input);
-    pal.setColor(QPalette::Text, p.text);
-    pal.setColor(QPalette::Highlight, p.highlight);
-    pal.setColor(QPalette::HighlightedText, p.bg);
-    field_->setPalette(pal);
     for (auto* button : findChildren<ClosureButton*>())
         button->restyle();
 }

@@ -211,27 +211,13 @@ QWidget* JournalEditorScreen::makeView() {
 }
 
 void JournalEditorScreen::restyle() {
-    const Palette p = Theme::current();
+    // Colours come from the window; the writing is the reading size, with a caret wide enough to find by eye.
     if (text) {
         text->setFont(Theme::bodyFont());
-        QPalette pal = text->palette();
-        pal.setColor(QPalette::Base, p.input);
-        pal.setColor(QPalette::Text, p.text);
-        pal.setColor(QPalette::Highlight, p.highlight);
-        pal.setColor(QPalette::HighlightedText, p.bg);
-        text->setPalette(pal);
-        // The caret in the scheme's highlight, wide enough to find by eye.
         text->setCursorWidth(2);
     }
-    if (titleField) {
+    if (titleField)
         titleField->setFont(Theme::bodyFont());
-        QPalette pal = titleField->palette();
-        pal.setColor(QPalette::Base, p.input);
-        pal.setColor(QPalette::Text, p.text);
-        pal.setColor(QPalette::Highlight, p.highlight);
-        pal.setColor(QPalette::HighlightedText, p.bg);
-        titleField->setPalette(pal);
-    }
     for (ThemedLabel* label : {titleLabel.data(), contentLabel.data(), statusLabel.data()})
         if (label)
             label->restyle();

@@ -134,16 +134,7 @@ void QuickNotePanel::build() {
 }
 
 void QuickNotePanel::restyle() {
-    const Palette p = Theme::current();
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, p.bg);
-    pal.setColor(QPalette::WindowText, p.text);
-    pal.setColor(QPalette::Base, p.input);
-    pal.setColor(QPalette::Text, p.text);
-    pal.setColor(QPalette::Highlight, p.highlight);
-    pal.setColor(QPalette::HighlightedText, p.bg);
-    setPalette(pal);
-    setAutoFillBackground(true);
+    // The colours come from the application's style; the writing is set in the reading size.
     for (auto* label : findChildren<QLabel*>())
         label->setFont(Theme::boldBodyFont());
     titleField->setFont(Theme::bodyFont());

@@ -132,16 +132,6 @@ void SpellCheckSheet::begin() {
     dialog->setWindowTitle(QStringLiteral("Check Spelling"));
     dialog->setWindowModality(Qt::WindowModal);
     dialog->resize(520, 260);
-    const Palette p = Theme::current();
-    QPalette pal = dialog->palette();
-    pal.setColor(QPalette::Window, p.bg);
-    pal.setColor(QPalette::WindowText, p.text);
-    pal.setColor(QPalette::Base, p.input);
-    pal.setColor(QPalette::Text, p.text);
-    pal.setColor(QPalette::Highlight, p.highlight);
-    pal.setColor(QPalette::HighlightedText, p.bg);
-    dialog->setPalette(pal);
-    dialog->setAutoFillBackground(true);
 
     auto* column = new QVBoxLayout(dialog);
     column->setContentsMargins(14, 14, 14, 14);

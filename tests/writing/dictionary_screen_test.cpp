@@ -1,3 +1,4 @@
+#include "KeyInput.h"
 #include "ShellFixture.h"
 #include "lookup/WordService.h"
 #include "ui/ThemedLabel.h"
@@ -67,7 +68,7 @@ TEST_F(DictionaryScreenTest, TheFieldTakesLettersOnlyAndEchoes) {
     EXPECT_EQ(screen->field->text(), QStringLiteral("do\u00e9"));
     EXPECT_TRUE(heard("Only letters, spaces, hyphens and apostrophes.")) << allSaid();
     said.clear();
-    QTest::keyClick(screen->field, Qt::Key_Backspace);
+    keys::click(screen->field, Qt::Key_Backspace);
     EXPECT_EQ(screen->previousText, "do");
     screen->field->clear();
     screen->lookUpPressed();
@@ -111,11 +112,11 @@ TEST_F(DictionaryScreenTest, JumpsAndRowsByKeys) {
 
     // Moving by keys says the row and its place; Return on a synonym looks it up.
     said.clear();
-    QTest::keyClick(screen->table, Qt::Key_Up);
+    keys::click(screen->table, Qt::Key_Up);
     EXPECT_TRUE(last().ends_with(" of " + std::to_string(screen->resultRows.size()))) << allSaid();
-    QTest::keyClick(screen->table, Qt::Key_Down);
+    keys::click(screen->table, Qt::Key_Down);
     const std::string synonym = *screen->resultRows[static_cast<std::size_t>(row)].word;
-    QTest::keyClick(screen->table, Qt::Key_Return);
+    keys::click(screen->table, Qt::Key_Return);
     EXPECT_TRUE(heard("Looking up " + synonym)) << allSaid();
     settle();
 

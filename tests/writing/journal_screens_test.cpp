@@ -1,3 +1,4 @@
+#include "KeyInput.h"
 #include "ShellFixture.h"
 #include "app/QuestionDialog.h"
 #include "lookup/WordService.h"
@@ -62,8 +63,8 @@ protected:
         const QStringList lines = text.split(QLatin1Char('\n'));
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0)
-                QTest::keyClick(e->text, Qt::Key_Return);
-            QTest::keyClicks(e->text, lines[i]);
+                keys::click(e->text, Qt::Key_Return);
+            keys::type(e->text, lines[i]);
         }
         dispatch->runPending();
     }
@@ -200,7 +201,7 @@ TEST_F(JournalTest, EveryChangeIsInTheDraftAtOnce) {
     EXPECT_EQ(draft->title, "Draft");
     EXPECT_EQ(draft->content, "not yet saved");
     EXPECT_TRUE(e->draftDirty) << "written, but not yet flushed to the disk";
-    QTest::keyClick(e->text, Qt::Key_Return);
+    keys::click(e->text, Qt::Key_Return);
     EXPECT_FALSE(e->draftDirty) << "the end of a line flushes it";
 }
 
@@ -217,7 +218,7 @@ TEST_F(JournalTest, EscapeLeavesAtOnceOrAsksAboutUnsavedChanges) {
     ASSERT_NE(ask, nullptr);
     EXPECT_TRUE(
         heard("You have unsaved changes. Save and Exit, Keep Editing, or Discard My Changes and Exit."));
-    QTest::keyClick(ask, Qt::Key_Escape);
+    keys::click(ask, Qt::Key_Escape);
     EXPECT_EQ(last(), "Still editing.");
     ASSERT_EQ(editor(), e);
 
@@ -328,7 +329,7 @@ TEST_F(JournalTest, SpellCheckStoppedOrOvertaken) {
     dispatch->runPending();
     EXPECT_EQ(last(), "Spell check cancelled.");
     e->startSpellCheck();
-    QTest::keyClicks(e->text, "s");
+    keys::type(e->text, "s");
     dispatch->runPending();
     EXPECT_EQ(last(), "The entry changed while it was being checked. Check spelling again.");
 }
@@ -343,20 +344,20 @@ TEST_F(JournalTest, TheSheetReplacesAcceptsAndFinishes) {
     EXPECT_TRUE(heard("Found 4 words to check.")) << allSaid();
     EXPECT_TRUE(last().starts_with("Word 1 of 4. Teh. Suggestions: 1. the")) << allSaid();
     ASSERT_NE(sheet->prompt, nullptr);
-    QTest::keyClick(sheet->prompt, Qt::Key_P);
+    keys::click(sheet->prompt, Qt::Key_P);
     EXPECT_EQ(last(), "First word.");
-    QTest::keyClick(sheet->prompt, Qt::Key_1);
+    keys::click(sheet->prompt, Qt::Key_1);
     EXPECT_EQ(last(), "Replaced Teh with The.");
     EXPECT_EQ(e->content(), "The zorbleflax sat on teh mat and zorbleflax ran");
     dispatch->advance(0.1);
     EXPECT_TRUE(last().starts_with("Word 1 of 3. zorbleflax.")) << allSaid();
-    QTest::keyClick(sheet->prompt, Qt::Key_A, Qt::ShiftModifier);
+    keys::click(sheet->prompt, Qt::Key_A, Qt::ShiftModifier);
     EXPECT_EQ(last(), "zorbleflax added to your words.");
     ASSERT_EQ(sheet->problems.size(), 1u) << "every occurrence goes";
     dispatch->advance(0.1);
-    QTest::keyClick(sheet->prompt, Qt::Key_9);
+    keys::click(sheet->prompt, Qt::Key_9);
     EXPECT_TRUE(last().starts_with("Word 1 of 1. teh.")) << "a key without a meaning does nothing";
-    QTest::keyClick(sheet->prompt, Qt::Key_1);
+    keys::click(sheet->prompt, Qt::Key_1);
     EXPECT_EQ(e->content(), "The zorbleflax sat on the mat and zorbleflax ran");
     EXPECT_TRUE(heard("Spell check finished.")) << allSaid();
     EXPECT_FALSE(sheet->retain) << "the sheet let go of itself";
@@ -378,7 +379,7 @@ TEST_F(JournalTest, ALongerReplacementMovesTheLaterWords) {
     sheet->problems[0].suggestions = {"their"};
     sheet->replace(0);
     EXPECT_EQ(e->content(), "theirselves dog and their cat");
-    QTest::keyClick(sheet->prompt ? static_cast<QWidget*>(sheet->prompt) : window, Qt::Key_Escape);
+    keys::click(sheet->prompt ? static_cast<QWidget*>(sheet->prompt) : window, Qt::Key_Escape);
 }
 
 TEST_F(JournalTest, ThesaurusReplacesTheWordWithItsCapital) {
