@@ -58,14 +58,10 @@ protected:
         return editor();
     }
 
+    // Text arriving in the editor as typing does: a change at the caret, one turn of the event loop.
     void type(JournalEditorScreen* e, const QString& text) {
         e->text->setFocus();
-        const QStringList lines = text.split(QLatin1Char('\n'));
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (i > 0)
-                keys::click(e->text, Qt::Key_Return);
-            keys::type(e->text, lines[i]);
-        }
+        e->text->insertPlainText(text);
         dispatch->runPending();
     }
 
