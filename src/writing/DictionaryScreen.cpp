@@ -87,6 +87,8 @@ bool DictionaryScreen::allowed(const std::string& character) {
 
 QWidget* DictionaryScreen::makeView() {
     auto* view = new QWidget;
+    // The results fill the window down to the key hints.
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     fieldLabel = new ThemedLabel(ThemedLabel::Role::bold, QStringLiteral("Word to look up:"));
     resultsLabel = new ThemedLabel(ThemedLabel::Role::dim, QStringLiteral("No word looked up yet."));
 

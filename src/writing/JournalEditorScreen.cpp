@@ -42,8 +42,6 @@
 
 namespace {
 
-int editorsOpen = 0;
-
 Speaker& speaker() {
     return Speaker::shared();
 }
@@ -96,7 +94,6 @@ JournalEditorScreen::JournalEditorScreen(std::string title, std::string content,
 }
 
 void JournalEditorScreen::setUp() {
-    ++editorsOpen;
     music = MusicChoice::keep();
     isBusy = true;
     footer = footerKey(Command::save) + ": save   " + footerKey(Command::wordCount) + ": word count   " +
@@ -113,16 +110,11 @@ void JournalEditorScreen::setUp() {
 }
 
 JournalEditorScreen::~JournalEditorScreen() {
-    --editorsOpen;
     if (checking)
         checking->cancelled = true;
     for (QWidget* w : {static_cast<QWidget*>(titleField.data()), static_cast<QWidget*>(text.data())})
         if (w && !w->parent())
             delete w;
-}
-
-int JournalEditorScreen::openEditors() {
-    return editorsOpen;
 }
 
 std::string JournalEditorScreen::footerKey(Command command) {

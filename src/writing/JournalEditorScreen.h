@@ -69,8 +69,6 @@ public:
     // A title as the prompt takes it: runs of white space as one space, at most 200 characters.
     static std::string cleanTitle(const std::string& typed);
     static std::string footerKey(Command command);
-    // How many editors are open; the quick note keeps clear of the draft while one is.
-    static int openEditors();
 
     bool save(bool announce);
     void autosaveDraft(bool force);
