@@ -41,6 +41,7 @@ ChoiceDialog::ChoiceDialog(QWidget* parent, Options options, Then then)
         field_->setMinimumWidth(260);
         column->addWidget(field_);
         connect(field_, &QLineEdit::returnPressed, this, [this] { answer(options_.defaultButton); });
+        WordsUI::echoTyping(field_);
     }
     auto* tabbed = new TabbedButtons(this);
     auto* row = new QHBoxLayout;

@@ -106,7 +106,6 @@ void JournalEditorScreen::setUp() {
     text->setPlainText(q(initialContent));
     // Opening is not a change the user could undo.
     text->document()->clearUndoRedoStacks();
-    previousText_ = text->toPlainText();
 }
 
 JournalEditorScreen::~JournalEditorScreen() {
@@ -139,6 +138,7 @@ QWidget* JournalEditorScreen::makeView() {
     titleField->setAccessibleName(QStringLiteral("Title"));
     titleLabel->setBuddy(titleField);
     titleField->onCancel = weakly<JournalEditorScreen>([](JournalEditorScreen& s) { s.cancel(); });
+    WordsUI::echoTyping(titleField);
     QObject::connect(titleField, &QLineEdit::textEdited, titleField,
                      weakly<JournalEditorScreen>([](JournalEditorScreen& s) { s.titleChanged(); }));
 
@@ -147,10 +147,7 @@ QWidget* JournalEditorScreen::makeView() {
     contentLabel->setBuddy(text);
     std::weak_ptr<Screen> weak = weak_from_this();
     QObject::connect(text->document(), &QTextDocument::contentsChange, text,
-                     [weak](int at, int removed, int added) {
-                         if (auto self = weak.lock())
-                             static_cast<JournalEditorScreen&>(*self).textChanged(at, removed, added);
-                     });
+                     weakly<JournalEditorScreen>([](JournalEditorScreen& s) { s.textChanged(); }));
     QObject::connect(text, &QPlainTextEdit::cursorPositionChanged, text,
                      weakly<JournalEditorScreen>([](JournalEditorScreen& s) { s.updateStatus(); }));
 
@@ -159,6 +156,10 @@ QWidget* JournalEditorScreen::makeView() {
             static_cast<JournalEditorScreen&>(*self).findNext(forward);
     };
     findBar->onClose = weakly<JournalEditorScreen>([](JournalEditorScreen& s) { s.cancel(); });
+    WordsUI::echoTyping(findBar->field());
+    // Finding as the text is typed: the match nearest after where the search began is selected.
+    QObject::connect(findBar->field(), &QLineEdit::textEdited, findBar,
+                     weakly<JournalEditorScreen>([](JournalEditorScreen& s) { s.findAsTyped(); }));
 
     // The Edit menu's find items reach the editor through its body.
     view->onFind = [weak](int tag) {
@@ -261,18 +262,9 @@ void JournalEditorScreen::updateStatus() {
 
 // --- Changes and the draft -------------------------------------------------------
 
-void JournalEditorScreen::textChanged(int position, int removed, int added) {
+void JournalEditorScreen::textChanged() {
     const QString now = text->toPlainText();
-    // The character typed or rubbed out is echoed; a screen reader echoes by itself.
-    if (!speaker().isVoiceOver()) {
-        if (added == 1 && removed == 0 && position < now.size())
-            speaker().echo(now.mid(position, 1).toStdString());
-        else if (removed == 1 && added == 0 && position < previousText_.size())
-            speaker().echo(previousText_.mid(position, 1).toStdString());
-    }
-    previousText_ = now;
-    const QTextCursor caret = text->textCursor();
-    const int at = caret.position();
+    const int at = text->textCursor().position();
     changed(at > 0 && at <= now.size() && now.at(at - 1) == QLatin1Char('\n'));
     updateStatus();
 }
@@ -924,12 +916,33 @@ void JournalEditorScreen::insert(const std::string& word) {
 void JournalEditorScreen::showFind() {
     if (!findBar || !window)
         return;
+    if (findBar->isHidden())
+        findStart_ = text ? text->textCursor().selectionStart() : 0;
     findBar->show();
     window->makeFirstResponder(findBar->field());
     findBar->field()->selectAll();
     speaker().help("Find. Type the text to find, then press Return. " + KeyMap::sayKey("Control+G") +
                        " finds the next match, Escape closes.",
                    true);
+}
+
+void JournalEditorScreen::findAsTyped() {
+    if (!text || !findBar)
+        return;
+    const QString wanted = findBar->field()->text();
+    QTextCursor from(text->document());
+    from.setPosition(std::min(findStart_, text->document()->characterCount() - 1));
+    if (wanted.isEmpty()) {
+        text->setTextCursor(from);
+        return;
+    }
+    QTextCursor found = text->document()->find(wanted, from);
+    if (found.isNull())
+        found = text->document()->find(wanted, QTextCursor(text->document()));
+    if (!found.isNull()) {
+        text->setTextCursor(found);
+        text->ensureCursorVisible();
+    }
 }
 
 void JournalEditorScreen::useSelectionForFind() {

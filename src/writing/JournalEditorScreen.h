@@ -94,6 +94,8 @@ public:
     // Finding text.
     void showFind();
     void findNext(bool forward);
+    // Each edit of the find field selects the first match after where the search began.
+    void findAsTyped();
     void useSelectionForFind();
 
     QWidget* firstResponder() override;
@@ -116,7 +118,7 @@ private:
     void changed(bool endedLine);
     // Writes the draft at once, not flushed: enough to survive the program being killed.
     void keepDraft();
-    void textChanged(int position, int removed, int added);
+    void textChanged();
     void titleChanged();
     void askToLeave();
     void askForWord();
@@ -128,5 +130,5 @@ private:
 
     QPointer<QTimer> timer_;
     bool keepScheduled_ = false;
-    QString previousText_; // the text before the last change, for the echo of a deleted character
+    int findStart_ = 0; // where the caret was when the find bar opened
 };

@@ -83,6 +83,7 @@ void QuickNotePanel::build() {
         if (self)
             self->cancel();
     };
+    WordsUI::echoTyping(titleField);
     connect(titleField, &QLineEdit::textEdited, this, [this] { keepDraft(); });
     connect(message, &QPlainTextEdit::textChanged, this, [this] { keepDraft(); });
 

@@ -1,6 +1,10 @@
 #include "writing/WordsUI.h"
 
+#include "ui/TextPromptScreen.h"
+
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <memory>
 
 namespace WordsUI {
 
@@ -18,6 +22,14 @@ void activate(QWidget* window) {
         return;
     window->raise();
     window->activateWindow();
+}
+
+void echoTyping(QLineEdit* field) {
+    auto previous = std::make_shared<std::string>(field->text().toStdString());
+    QObject::connect(field, &QLineEdit::textEdited, field, [field, previous] {
+        *previous = TextPromptScreen::filterTyped(
+            *field, *previous, [](const std::string&) { return true; }, std::nullopt);
+    });
 }
 
 } // namespace WordsUI
