@@ -26,12 +26,7 @@ wait_count() {
     fail "heard fewer than $2 times: $1"
 }
 
-start
-wait_for '"text":"Tarvelo"'
-xdotool key Return
-wait_for 'Press Return to continue to the menu.'
-xdotool key Return
-wait_for "Ada's Menu"
+start_at_menu Ada
 wait_for 'Learn to Play, 1 of 13'
 mark=$(wc -l < "$log")
 

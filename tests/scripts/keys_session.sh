@@ -44,6 +44,17 @@ start() {
     xdotool windowfocus --sync "$wid" || true
 }
 
+# Starts a returning user's program and goes from the title through the
+# welcome to the main menu, whose title names the user.
+start_at_menu() {
+    start
+    wait_for '"text":"Tarvelo"'
+    xdotool key Return
+    wait_for 'Press Return to continue to the menu.'
+    xdotool key Return
+    wait_for "$1's Menu"
+}
+
 # Quits through the goodbye and checks the program ended cleanly.
 quit() {
     xdotool key ctrl+q

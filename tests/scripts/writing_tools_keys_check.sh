@@ -27,16 +27,6 @@ echo '{"name": "Ada", "created": "2026-01-01T10:00:00.000000"}' > "$TARVELO_DATA
 echo '{"speech_mode": "mac_voice", "scheme_chosen": true, "music": false}' \
     > "$TARVELO_DATA_DIR/visual_settings.json"
 
-# Starts the program and goes from the title through the welcome to the main menu.
-start_at_menu() {
-    start
-    wait_for '"text":"Tarvelo"'
-    xdotool key Return
-    wait_for 'Press Return to continue to the menu.'
-    xdotool key Return
-    wait_for "Ada's Menu"
-}
-
 # From the main menu's first row, down to a row and into it.
 open_row() {
     xdotool key Home
@@ -46,7 +36,7 @@ open_row() {
 }
 
 # --- The dictionary ----------------------------------------------------------------
-start_at_menu
+start_at_menu Ada
 open_row 3 Dictionary
 wait_for 'Dictionary and Thesaurus. Type any word'
 xdotool type --delay 60 'lantern'
@@ -100,7 +90,7 @@ kill -KILL "$pid"
 wait "$pid" 2>/dev/null || true
 pid=
 
-start_at_menu
+start_at_menu Ada
 open_row 4 Journal
 wait_for "Ada's Journal (1 entry)"
 xdotool key Return
