@@ -1,6 +1,9 @@
 #include "KeyInput.h"
 #include "ShellFixture.h"
+#include "TestPaths.h"
+#include "lookup/Endpoints.h"
 #include "lookup/WordService.h"
+#include "lookup_mock_server.h"
 #include "ui/ThemedLabel.h"
 #include "writing/DictionaryScreen.h"
 #include "writing/DictionarySearchField.h"
@@ -156,6 +159,28 @@ TEST_F(DictionaryScreenTest, OnlyTheNewestOfTwoLookupsIsShown) {
     said.clear();
     screen->handle(Command::repeatPrompt);
     EXPECT_TRUE(last().starts_with("happy.")) << allSaid();
+}
+
+TEST_F(DictionaryScreenTest, ASlowLookupIsReportedOnceAndThenShown) {
+    MockDictionaryServer server("127.0.0.1");
+    ASSERT_TRUE(server.running());
+    Endpoints::overrideForTests(server.base(), server.base());
+    const std::string page =
+        ScratchDir::read((testpaths::fixturesDir() / "lookup/wiktionary/lantern.wiki").string());
+    server.program("/w/rest.php/v1/page/lantern", 200,
+                   nlohmann::json{{"title", "lantern"}, {"source", page}}.dump(), nlohmann::json::object(),
+                   1.0);
+    WordService::shared().networkAllowed = true;
+    screen->lookUp("lantern");
+    dispatch->advance(DictionaryScreen::stillLookingAfter);
+    EXPECT_EQ(last(), "Still looking up lantern.");
+    settle();
+    dispatch->advance(DictionaryScreen::stillLookingAfter);
+    Endpoints::overrideForTests(std::nullopt, std::nullopt);
+    EXPECT_TRUE(last().starts_with("Definitions: lantern.")) << allSaid();
+    EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                            [](const auto& s) { return s == "Still looking up lantern."; }),
+              1);
 }
 
 TEST_F(DictionaryScreenTest, TheFieldIsTallerThanItsFontAtEverySize) {
