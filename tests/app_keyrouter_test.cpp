@@ -11,6 +11,7 @@
 #include "ui/ListTable.h"
 #include "ui/MainWindow.h"
 #include "ui/Screen.h"
+#include "update/FeedbackPanel.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -221,12 +222,15 @@ TEST_F(KeyRouterTest, PerformOffersTheTopScreenFirst) {
     EXPECT_EQ(log, (std::vector<std::string>{"handle back", "cancel"}));
 }
 
-TEST_F(KeyRouterTest, CommandsWithoutTheirActionYetSaySo) {
+TEST_F(KeyRouterTest, PerformRunsTheGlobalActionNoScreenTook) {
     recorder->clear();
     App::shared().perform(Command::feedback);
     const auto said = recorder->texts(platform::SpeechRecorder::Channel::systemVoice);
     ASSERT_FALSE(said.empty());
-    EXPECT_EQ(said.back(), "Sending feedback is not in this build yet.");
+    EXPECT_EQ(said.back(),
+              "Send Feedback. Choose what this is about, then type your message. Control Return sends.");
+    EXPECT_EQ(log, std::vector<std::string>{"handle feedback"});
+    FeedbackPanel::discardOpen();
 }
 
 TEST_F(KeyRouterTest, EveryAliasIsRecognisedFromAQtKeyEvent) {

@@ -66,4 +66,16 @@ if(XVFB_RUN AND XDOTOOL)
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
                      ${CMAKE_SOURCE_DIR}/tests/scripts/writing_tools_keys_check.sh $<TARGET_FILE:tarvelo>)
     set_tests_properties(writing_tools_keys PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+    # Send Feedback written, read back and sent to a mock host by keys alone, and Check the Keyboard
+    # from the Help menu; the crash log after a killed run, a logout signal and failures made on
+    # purpose (a test build only).
+    add_test(NAME feedback_keys
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
+                     ${CMAKE_SOURCE_DIR}/tests/update/feedback_keys_check.sh $<TARGET_FILE:tarvelo-test-build>)
+    set_tests_properties(feedback_keys PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+    add_test(NAME crash_log_keys
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
+                     ${CMAKE_SOURCE_DIR}/tests/update/crash_log_check.sh $<TARGET_FILE:tarvelo-test-build>
+                     $<TARGET_FILE:tarvelo>)
+    set_tests_properties(crash_log_keys PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()

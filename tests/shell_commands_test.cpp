@@ -5,6 +5,7 @@
 #include "ui/ListScreen.h"
 
 #include <QFileDialog>
+#include <QTimer>
 #include <optional>
 
 namespace {
@@ -67,8 +68,9 @@ const Expect onMainMenu[] = {
     {Command::help, nullptr, "Help Topics"},
     {Command::website, "Website opened in your browser."},
     {Command::emailDeveloper, "Email client opened. Send your message to support@tarvelo.org."},
-    {Command::feedback, "Sending feedback is not in this build yet."},
-    {Command::keyboardCheck, "The keyboard check is not in this build yet."},
+    {Command::feedback,
+     "Send Feedback. Choose what this is about, then type your message. Control Return sends."},
+    {Command::keyboardCheck, "These never arrived: A, which would be a letter"},
     {Command::userGuide, nullptr, "User Guide"},
     {Command::acknowledgements, nullptr, "Acknowledgements"},
 };
@@ -95,6 +97,13 @@ TEST_F(GlobalCommands, EveryCommandAnswersOnTheMainMenu) {
         SCOPED_TRACE(std::string(rawValue(expect.command)));
         TearDown();
         SetUp();
+        // The keyboard check holds the keyboard until it is closed: closed at once, it finds every key
+        // missing.
+        if (expect.command == Command::keyboardCheck)
+            QTimer::singleShot(0, [] {
+                if (QWidget* check = QApplication::activeModalWidget())
+                    check->close();
+            });
         App::shared().perform(expect.command);
         if (expect.shows) {
             EXPECT_EQ(topTitle(), expect.shows);

@@ -5,8 +5,13 @@
 #include "games/GamesArea.h"
 #include "ui/ListScreen.h"
 #include "ui/MainWindow.h"
+#include "update/Feedback.h"
+#include "update/FeedbackPanel.h"
+#include "update/KeyboardCheckPanel.h"
 #include "update/UpdateUI.h"
 #include "writing/WordsArea.h"
+
+#include <QCoreApplication>
 
 namespace Areas {
 
@@ -66,15 +71,21 @@ void checkUpdates() {
 }
 
 void feedback() {
-    missing("Sending feedback is not in this build yet.");
+    FeedbackPanel::show();
 }
 
 void keyboardCheck() {
-    missing("The keyboard check is not in this build yet.");
+    KeyboardCheckPanel().run();
 }
 
 void sendQueuedFeedback() {
-    // Nothing is queued until feedback can be written.
+    // The goodbye never waits on a slow feedback host for more than the record on its way.
+    static const bool watching = [] {
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { Feedback::stopSending(); });
+        return true;
+    }();
+    (void)watching;
+    Feedback::flushInBackground();
 }
 
 void backgroundUpdateCheck() {

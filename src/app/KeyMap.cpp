@@ -436,6 +436,23 @@ std::optional<Command> aliasCommand(std::uint16_t keyCode, std::string_view base
     return std::nullopt;
 }
 
+std::string modifierWords(std::uint32_t mods, char separator) {
+    std::string out;
+    auto word = [&out, separator](std::string_view w) {
+        out += w;
+        out += separator;
+    };
+    if (mods & control)
+        word(PlatformWords::controlKey);
+    if (mods & option)
+        word(PlatformWords::optionKey);
+    if (mods & command)
+        word(PlatformWords::commandKey);
+    if (mods & shift)
+        word("Shift");
+    return out;
+}
+
 namespace {
 
 // The written form of one key; with words, a punctuation key is named.
@@ -448,19 +465,7 @@ std::string written(std::string_view key, std::uint32_t mods, bool words) {
         mods |= shift;
         k = "=";
     }
-    std::string out;
-    auto word = [&out](std::string_view w) {
-        out += w;
-        out += '+';
-    };
-    if (mods & control)
-        word(PlatformWords::controlKey);
-    if (mods & option)
-        word(PlatformWords::optionKey);
-    if (mods & command)
-        word(PlatformWords::commandKey);
-    if (mods & shift)
-        word("Shift");
+    std::string out = modifierWords(mods, '+');
 
     static const std::vector<std::pair<std::string, std::string>> names{
         {"\r", "Return"},

@@ -70,6 +70,9 @@ std::optional<std::string> eventKey(const KeyPress& press);
 std::optional<Command> aliasCommand(std::uint16_t keyCode, std::string_view base, std::uint32_t mods);
 std::optional<Command> aliasCommand(const KeyPress& press);
 
+// The words of the modifiers held, in the order keys are written, each
+// followed by the separator: "Alt+Control+" for Alt and Control with '+'.
+std::string modifierWords(std::uint32_t mods, char separator);
 // The written keys, as the menus and the key dump show them ("Control+,").
 std::string spell(std::string_view key, std::uint32_t mods);
 std::string spell(Command command, bool includeAliases = true);

@@ -10,7 +10,8 @@
 #include <QVBoxLayout>
 
 QuestionDialog::QuestionDialog(QWidget* parent, const std::string& question, const std::string& yes,
-                               const std::string& no, std::function<void(bool)> then)
+                               const std::string& no, std::function<void(bool)> then,
+                               const std::string& detail)
     : QDialog(parent)
     , then_(std::move(then)) {
     setWindowTitle(QString::fromStdString(question));
@@ -42,15 +43,24 @@ QuestionDialog::QuestionDialog(QWidget* parent, const std::string& question, con
     column->setContentsMargins(24, 20, 24, 20);
     column->setSpacing(16);
     column->addWidget(label);
+    if (!detail.empty()) {
+        auto* more = new QLabel(QString::fromStdString(detail), this);
+        more->setWordWrap(true);
+        more->setFont(Theme::bodyFont());
+        more->setMinimumWidth(420);
+        column->addWidget(more);
+        // Orca reads a dialog's description with its name when the focus enters it.
+        setAccessibleDescription(more->text());
+    }
     column->addLayout(buttons);
     setAccessibleName(QString::fromStdString(question));
     yes_->setFocus(Qt::OtherFocusReason);
     tabbed->setCurrent(yes_);
 }
 
-std::string QuestionDialog::spoken(const std::string& question, const std::string& yes,
-                                   const std::string& no) {
-    return question + " " + yes + " or " + no + ".";
+std::string QuestionDialog::spoken(const std::string& question, const std::string& yes, const std::string& no,
+                                   const std::string& detail) {
+    return question + " " + (detail.empty() ? std::string() : detail + " ") + yes + " or " + no + ".";
 }
 
 void QuestionDialog::answer(bool yes) {

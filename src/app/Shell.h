@@ -10,6 +10,7 @@ class ListScreen;
 class ReadingScreen;
 class TextPromptScreen;
 class QDialog;
+class QWidget;
 
 // The navigation shell: the main menu, the Info and Options lists, the
 // question sheet, the choosers and dialogs they open, and the small one-shot
@@ -32,6 +33,9 @@ void confirm(const std::string& question, const std::string& yes, const std::str
 inline void confirm(const std::string& question, std::function<void(bool)> then) {
     confirm(question, "Yes", "No", std::move(then));
 }
+// The same question on the given window, with a longer text under it that is read out with it.
+void confirm(QWidget* window, const std::string& question, const std::string& detail, const std::string& yes,
+             const std::string& no, std::function<void(bool)> then);
 // The question sheet now open, if any.
 QDialog* currentSheet();
 

@@ -43,9 +43,14 @@ void confirm(const std::string& question, const std::string& yes, const std::str
     QWidget* parent = QApplication::activeWindow();
     if (!parent)
         parent = mainWindow();
-    auto* dialog = new QuestionDialog(parent, question, yes, no, std::move(then));
+    confirm(parent, question, {}, yes, no, std::move(then));
+}
+
+void confirm(QWidget* window, const std::string& question, const std::string& detail, const std::string& yes,
+             const std::string& no, std::function<void(bool)> then) {
+    auto* dialog = new QuestionDialog(window, question, yes, no, std::move(then), detail);
     sheet() = dialog;
-    Speaker::shared().focus(QuestionDialog::spoken(question, yes, no), true);
+    Speaker::shared().focus(QuestionDialog::spoken(question, yes, no, detail), true);
     dialog->open();
     dialog->yesButton()->setFocus(Qt::OtherFocusReason);
 }

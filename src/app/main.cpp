@@ -2,6 +2,7 @@
 #include "app/AppDelegate.h"
 #include "app/HelpText.h"
 #include "app/KeyMap.h"
+#include "app/TarveloApplication.h"
 #include "data/C.h"
 #include "data/WordData.h"
 #include "platform/RecordingAudioBackend.h"
@@ -98,7 +99,7 @@ void relaunchIfUpdated() {
 }
 
 int runApplication(int argc, char** argv) {
-    QApplication app(argc, argv);
+    TarveloApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvelo"));
     QApplication::setOrganizationName(QStringLiteral("Tarvelo"));
     // Closing the window asks for the goodbye instead of ending the loop.

@@ -5,6 +5,7 @@
 #include "platform/Crypto.h"
 #include "selftest/SelfTester.h"
 #include "update/AppUpdate.h"
+#include "update/Feedback.h"
 
 #include <nlohmann/json.hpp>
 
@@ -40,11 +41,28 @@ void updates(SelfTester& t) {
             AppUpdate::evaluate(envelope, "1.1.0", {Crypto::base64Encode(key.publicKey)}).available);
 }
 
+// What a record carries: the message as typed, no name anywhere, and a read-back that says so.
+void feedback(SelfTester& t) {
+    const nlohmann::json record = Feedback::build("bug", "  hello  ");
+    const std::string message = record.value("message", "");
+    t.check("feedback message trimmed", message == "hello",
+            [&] { return "got " + message + ", want hello"; });
+    const nlohmann::json* diagnostics = record.contains("diagnostics") && record["diagnostics"].is_object()
+                                            ? &record["diagnostics"]
+                                            : nullptr;
+    t.check("feedback carries no name",
+            !record.contains("name") && !(diagnostics && diagnostics->contains("name")));
+    t.check("feedback read back says what is attached",
+            Feedback::readBack(record).find("No journal entries, scores or lookups are included") !=
+                std::string::npos);
+}
+
 } // namespace
 
 void run(SelfTester& t) {
     t.section("Updates and feedback");
     updates(t);
+    feedback(t);
 }
 
 } // namespace BusinessTests

@@ -9,22 +9,7 @@ set -euo pipefail
 source "$(dirname "$0")/keys_session.sh"
 
 # A returning user: the start-up goes straight from the title to the main menu.
-mkdir -p "$TARVELO_DATA_DIR"
-cat > "$TARVELO_DATA_DIR/visual_settings.json" <<'JSON'
-{"speech_mode": "mac_voice", "scheme_chosen": true, "difficulty": "medium"}
-JSON
-cat > "$TARVELO_DATA_DIR/user_profile.json" <<'JSON'
-{"name": "Ada"}
-JSON
-
-# Waits until the text has been heard n times.
-wait_count() {
-    for _ in $(seq 200); do
-        if [ -f "$log" ] && [ "$(grep -cF -- "$1" "$log")" -ge "$2" ]; then return 0; fi
-        sleep 0.1
-    done
-    fail "heard fewer than $2 times: $1"
-}
+returning_user Ada
 
 start_at_menu Ada
 wait_for 'Learn to Play, 1 of 13'

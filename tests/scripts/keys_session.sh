@@ -34,6 +34,23 @@ wait_for() {
     fail "never heard: $1"
 }
 
+# Waits until the text has been heard n times.
+wait_count() {
+    for _ in $(seq 200); do
+        if [ -f "$log" ] && [ "$(grep -cF -- "$1" "$log")" -ge "$2" ]; then return 0; fi
+        sleep 0.1
+    done
+    fail "heard fewer than $2 times: $1"
+}
+
+# A returning user named $1: the start-up goes straight from the title to the welcome.
+returning_user() {
+    mkdir -p "$TARVELO_DATA_DIR"
+    echo '{"speech_mode": "mac_voice", "scheme_chosen": true, "difficulty": "medium"}' \
+        > "$TARVELO_DATA_DIR/visual_settings.json"
+    echo "{\"name\": \"$1\"}" > "$TARVELO_DATA_DIR/user_profile.json"
+}
+
 # Starts the program with an empty speech record and focuses its window.
 start() {
     : > "$log"

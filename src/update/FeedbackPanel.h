@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class FeedbackTextView;
+class QComboBox;
+class QDialog;
+class QPushButton;
+
+// Send Feedback: a small window-modal panel on the main window in which the
+// user picks what the feedback is about, writes it, hears what would be sent
+// and sends it or keeps writing. Every outcome is spoken; the keyboard alone
+// reaches everything. At most one exists at a time.
+class FeedbackPanel : public QObject {
+    Q_OBJECT
+public:
+    // Opens the panel, or brings the open one forward and says so.
+    static void show();
+    // The panel that is open, if any.
+    static FeedbackPanel* open();
+    // Takes the open panel away without a word, what was typed included.
+    static void discardOpen();
+
+    ~FeedbackPanel() override;
+
+    // The Cancel button's action, also run by Escape and the close button.
+    void cancel();
+
+    QPointer<QDialog> window;
+    QComboBox* kind = nullptr;
+    FeedbackTextView* text = nullptr;
+    QPushButton* sendButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+
+private:
+    FeedbackPanel() = default;
+    void build();
+    void sendPressed();
+    void finished(int sent, int queued, bool stored);
+    void close();
+    void speakFocus(QWidget* now);
+    // Back in the panel after a question, at the message, without a word.
+    void backToWriting();
+
+    bool sending_ = false;
+    // Focus coming to this widget is not read: where the panel opens (the
+    // opening line covers it), or where the user was before a question.
+    QPointer<QWidget> quietFocus_;
+};

@@ -1,0 +1,197 @@
+#include "KeyInput.h"
+#include "MockFeedbackHost.h"
+#include "ShellFixture.h"
+#include "app/QuestionDialog.h"
+#include "update/Feedback.h"
+#include "update/FeedbackPanel.h"
+#include "update/FeedbackTextView.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+class FeedbackPanelTest : public ShellTest {
+protected:
+    static void SetUpTestSuite() { host = new MockFeedbackHost; }
+    static void TearDownTestSuite() {
+        delete host;
+        host = nullptr;
+    }
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_TRUE(host->running());
+        host->begin();
+    }
+    void TearDown() override {
+        FeedbackPanel::discardOpen();
+        QApplication::processEvents();
+        host->end();
+        ShellTest::TearDown();
+    }
+
+    FeedbackPanel* panel() const { return FeedbackPanel::open(); }
+    static QuestionDialog* sheet() { return qobject_cast<QuestionDialog*>(Shell::currentSheet()); }
+    json posted() const { return host->log(); }
+    // Runs the background send and the answer that comes back to the main queue.
+    void finishSending() {
+        dispatch->runPending();
+        QApplication::processEvents();
+    }
+    bool closed() {
+        QApplication::processEvents();
+        return panel() == nullptr;
+    }
+
+    static inline MockFeedbackHost* host = nullptr;
+};
+
+TEST_F(FeedbackPanelTest, OpensOnceWithItsSpokenNamesAndSaysSo) {
+    FeedbackPanel::show();
+    ASSERT_TRUE(panel());
+    EXPECT_EQ(last(),
+              "Send Feedback. Choose what this is about, then type your message. Control Return sends.");
+    QDialog* w = panel()->window;
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "Send Feedback");
+    EXPECT_EQ(w->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(w->parentWidget(), window);
+    EXPECT_EQ(panel()->kind->count(), 7);
+    EXPECT_EQ(panel()->kind->itemText(0), "Bug - something is broken or wrong");
+    EXPECT_EQ(panel()->kind->accessibleName(), "What is this about?");
+    EXPECT_EQ(panel()->text->accessibleName(), "Your message");
+    EXPECT_EQ(w->focusWidget(), panel()->kind);
+
+    FeedbackPanel* first = panel();
+    FeedbackPanel::show();
+    EXPECT_EQ(panel(), first);
+    EXPECT_EQ(last(), "You are already writing feedback.");
+}
+
+TEST_F(FeedbackPanelTest, EscapeCancelAndCloseAllRunTheSameCancel) {
+    const std::vector<std::pair<std::string, std::function<void(FeedbackPanel&)>>> ways{
+        {"Cancel button", [](FeedbackPanel& p) { p.cancelButton->click(); }},
+        {"Escape in the message", [](FeedbackPanel& p) { keys::click(p.text, Qt::Key_Escape); }},
+        {"close button", [](FeedbackPanel& p) { p.window->close(); }},
+    };
+    for (const auto& [name, cancel] : ways) {
+        SCOPED_TRACE(name);
+        // Nothing written: closes at once.
+        FeedbackPanel::show();
+        ASSERT_TRUE(panel());
+        cancel(*panel());
+        EXPECT_EQ(last(), "Feedback cancelled. Nothing was sent.");
+        EXPECT_TRUE(closed());
+
+        // Something written: asked first, and Keep Writing keeps it.
+        FeedbackPanel::show();
+        panel()->text->setPlainText("half a thought");
+        cancel(*panel());
+        ASSERT_TRUE(sheet());
+        EXPECT_EQ(sheet()->windowTitle(), "Discard this feedback?");
+        EXPECT_EQ(sheet()->yesButton()->text(), "Discard");
+        EXPECT_EQ(sheet()->noButton()->text(), "Keep Writing");
+        EXPECT_EQ(sheet()->parentWidget(), panel()->window);
+        sheet()->answer(false);
+        EXPECT_EQ(last(), "Still writing. Control Return sends.");
+        ASSERT_TRUE(panel());
+        EXPECT_EQ(panel()->text->toPlainText(), "half a thought");
+
+        cancel(*panel());
+        ASSERT_TRUE(sheet());
+        sheet()->answer(true);
+        EXPECT_EQ(last(), "Feedback cancelled. Nothing was sent.");
+        EXPECT_TRUE(closed());
+    }
+    EXPECT_TRUE(Feedback::queue().empty());
+    EXPECT_TRUE(posted().empty());
+}
+
+TEST_F(FeedbackPanelTest, SendReadsBackThenSends) {
+    FeedbackPanel::show();
+    panel()->sendButton->click();
+    EXPECT_EQ(last(), "Nothing to send yet. Type your message first.");
+    EXPECT_FALSE(sheet());
+
+    panel()->kind->setCurrentIndex(2);
+    panel()->text->setPlainText("\n  The voice stops after a hint.  \n");
+    panel()->sendButton->click();
+    ASSERT_TRUE(sheet());
+    EXPECT_EQ(sheet()->windowTitle(), "Send this feedback?");
+    const std::string readBack = sheet()->accessibleDescription().toStdString();
+    EXPECT_EQ(
+        readBack.rfind("Send this speech problem? The voice stops after a hint. Also attached: version ", 0),
+        0u)
+        << readBack;
+    EXPECT_EQ(last(), "Send this feedback? " + readBack + " Send or Don't Send.");
+
+    // Not yet: nothing is queued or sent, and the panel stays as it was.
+    sheet()->answer(false);
+    EXPECT_EQ(last(), "Not sent. You can keep writing.");
+    finishSending();
+    EXPECT_TRUE(Feedback::queue().empty());
+    ASSERT_TRUE(panel());
+
+    panel()->sendButton->click();
+    ASSERT_TRUE(sheet());
+    sheet()->answer(true);
+    EXPECT_EQ(last(), "Sending your feedback.");
+    // Still there while it goes out.
+    EXPECT_TRUE(panel());
+    finishSending();
+    EXPECT_EQ(last(), "Thank you. Your feedback has been sent.");
+    EXPECT_TRUE(closed());
+    const json log = posted();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0]["record"]["type"], "speech");
+    EXPECT_EQ(log[0]["record"]["message"], "The voice stops after a hint.");
+    EXPECT_TRUE(Feedback::queue().empty());
+}
+
+TEST_F(FeedbackPanelTest, WithoutTheHostTheFeedbackWaitsOnThisComputer) {
+    setenv("TARVELO_TEST_FEEDBACK_URL", "http://127.0.0.1:9/beta/feedback", 1);
+    ASSERT_TRUE(Feedback::record(Feedback::build("bug", "from last week")));
+    FeedbackPanel::show();
+    panel()->text->setPlainText("and another");
+    panel()->sendButton->click();
+    ASSERT_TRUE(sheet());
+    sheet()->answer(true);
+    finishSending();
+    EXPECT_EQ(last(),
+              "Your feedback is saved on this computer and will be sent automatically the next time you "
+              "are online. 2 waiting.")
+        << allSaid();
+    EXPECT_TRUE(closed());
+    ASSERT_EQ(Feedback::queue().size(), 2u);
+    EXPECT_EQ(Feedback::queue()[1]["message"], "and another");
+}
+
+TEST_F(FeedbackPanelTest, FeedbackThatCannotBeKeptStaysInThePanel) {
+    setenv("TARVELO_TEST_FEEDBACK_URL", "http://127.0.0.1:9/beta/feedback", 1);
+    std::filesystem::create_directories(file("feedback_queue.json"));
+    FeedbackPanel::show();
+    panel()->text->setPlainText("precious words");
+    panel()->sendButton->click();
+    ASSERT_TRUE(sheet());
+    sheet()->answer(true);
+    finishSending();
+    EXPECT_EQ(last(),
+              "Your feedback could not be sent, and it could not be saved on this computer either. Your "
+              "message is still here, so you can try again.");
+    ASSERT_TRUE(panel());
+    EXPECT_EQ(panel()->text->toPlainText(), "precious words");
+}
+
+TEST_F(FeedbackPanelTest, ControlReturnSendsFromTheMessage) {
+    FeedbackPanel::show();
+    panel()->window->activateWindow();
+    QApplication::setActiveWindow(panel()->window);
+    panel()->text->setFocus();
+    keys::type(panel()->text, "Typed by keys");
+    keys::click(panel()->text, Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(sheet()) << allSaid();
+    EXPECT_EQ(panel()->text->toPlainText(), "Typed by keys");
+    sheet()->answer(false);
+}
