@@ -31,11 +31,6 @@ to_welcome() {
     xdotool key Return
     wait_for 'Press Return to continue to the menu.'
 }
-to_menu() {
-    to_welcome
-    xdotool key Return
-    wait_for "Ada's Menu"
-}
 # Runs the program without waiting for a window and gives its exit code.
 run_until_it_ends() {
     local rc=0
@@ -44,8 +39,7 @@ run_until_it_ends() {
 }
 
 # --- kill -9, then a start: the notice is read first, and the log holds one note ------
-start
-to_menu
+start_at_menu Ada
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null || true
 pid=
@@ -64,8 +58,7 @@ quit
 
 # --- SIGTERM (a logout) quits through the normal quit and writes nothing ----------------
 before=$(md5sum < "$crashlog")
-start
-to_menu
+start_at_menu Ada
 kill -TERM "$pid"
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 wait "$pid" || fail "SIGTERM ended the program with $?"
@@ -84,9 +77,8 @@ quit
 
 # --- An exception escaping an event handler: recorded, said, and the program goes on ----
 export TARVELO_TEST_CRASH=event
-start
+start_at_menu Ada
 wait_for 'Something went wrong there. Details were saved to crash dot log in your Tarvelo folder.'
-to_menu
 unset TARVELO_TEST_CRASH
 kill -0 "$pid" || fail "the program ended after a caught exception"
 [ "$(records)" -eq 2 ] || fail "crash.log holds $(records) records after one exception"
@@ -115,8 +107,7 @@ rm -f "$TARVELO_DATA_DIR/.running"
 # --- The program users run has no such switch ---------------------------------------------
 bin=$release
 export TARVELO_TEST_CRASH=event
-start
-to_menu
+start_at_menu Ada
 unset TARVELO_TEST_CRASH
 quit
 [ "$(records)" -eq 4 ] || fail "the release build failed on purpose: $(cat "$crashlog")"

@@ -22,19 +22,11 @@ queue=$TARVELO_DATA_DIR/feedback_queue.json
 
 returning_user Ada
 
-to_menu() {
-    wait_for '"text":"Tarvelo"'
-    xdotool key Return
-    wait_for 'Press Return to continue to the menu.'
-    xdotool key Return
-    wait_for "Ada's Menu"
-}
 posted() { python3 -c 'import sys, urllib.request; print(urllib.request.urlopen(sys.argv[1]).read().decode())' "$host/__log"; }
 
 # --- The host is away: the feedback waits on this computer ---------------------------------
 export TARVELO_TEST_FEEDBACK_URL=http://127.0.0.1:9/beta/feedback
-start
-to_menu
+start_at_menu Ada
 xdotool key ctrl+alt+f
 wait_for 'Send Feedback. Choose what this is about, then type your message. Control Return sends.'
 xdotool key Tab
@@ -53,8 +45,7 @@ quit
 
 # --- The host is back: the start-up sends what waited, then new feedback goes at once -------
 export TARVELO_TEST_FEEDBACK_URL=$host/beta/feedback
-start
-to_menu
+start_at_menu Ada
 for _ in $(seq 100); do [ "$(posted)" != "[]" ] && break; sleep 0.1; done
 xdotool key ctrl+alt+f
 wait_for 'Send Feedback. Choose what this is about'
