@@ -1,17 +1,13 @@
 #pragma once
 
-#include <QPlainTextEdit>
-#include <functional>
+#include "writing/JournalTextView.h"
 
-// The message field of the Send Feedback panel: plain text only, and Escape
-// typed in it cancels the panel instead of going anywhere else.
-class FeedbackTextView : public QPlainTextEdit {
+// The message field of the Send Feedback panel: the writing tools' plain-text
+// view, so a message is typed as a journal entry is (plain text only, lines
+// that wrap, each character echoed), and Escape typed in it goes to onCancel,
+// which cancels the panel.
+class FeedbackTextView : public JournalTextView {
     Q_OBJECT
 public:
-    explicit FeedbackTextView(QWidget* parent = nullptr);
-
-    std::function<void()> onCancel;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    using JournalTextView::JournalTextView;
 };
