@@ -12,7 +12,6 @@
 #include "update/ProgressDownload.h"
 #include "update/UpdateDialog.h"
 
-#include <QApplication>
 #include <filesystem>
 
 namespace fs = std::filesystem;
