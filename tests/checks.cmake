@@ -78,4 +78,11 @@ if(XVFB_RUN AND XDOTOOL)
                      ${CMAKE_SOURCE_DIR}/tests/update/crash_log_check.sh $<TARGET_FILE:tarvelo-test-build>
                      $<TARGET_FILE:tarvelo>)
     set_tests_properties(crash_log_keys PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+    # Statistics (with the export), Achievements and High Scores read out by keys alone in German from a
+    # seeded data folder, every figure checked against the stores and the export; then a practice of the
+    # missed words, checked against session_data.json.
+    add_test(NAME progress_screens_keys
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
+                     ${CMAKE_SOURCE_DIR}/tests/scripts/progress_keys_check.sh $<TARGET_FILE:tarvelo>)
+    set_tests_properties(progress_screens_keys PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 endif()

@@ -41,4 +41,19 @@ TEST(Numbers, TotalsSaturateAndPrintWithoutTheLocale) {
     EXPECT_EQ(Numbers::decimal(INT64_MIN), "-9223372036854775808");
 }
 
+TEST(Numbers, FixedWritesAPointAndRoundsAsPrintfDoes) {
+    struct Case {
+        double value;
+        int digits;
+        const char* want;
+    };
+    const Case cases[] = {
+        {0, 1, "0.0"},     {66.666, 1, "66.7"}, {84.87084870848709, 1, "84.9"},
+        {57.6, 0, "58"},   {42.5, 0, "42"},     {43.5, 0, "44"},
+        {100, 1, "100.0"}, {-0.25, 1, "-0.2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Numbers::fixed(c.value, c.digits), c.want) << c.value;
+}
+
 } // namespace

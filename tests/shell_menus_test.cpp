@@ -79,13 +79,23 @@ TEST_F(ShellMenus, MainMenuInfoAndOptionsHoldTheirRows) {
 
 TEST_F(ShellMenus, RowsOfAreasNotBuiltYetSayWhyInOneSentence) {
     window->setRoot(Shell::mainMenu());
-    for (const char* row : {"Typing", "Practice Mode", "Statistics", "Achievements", "High Scores"}) {
+    for (const char* row : {"Typing"}) {
         said.clear();
         choose(window, row);
         EXPECT_TRUE(last().ends_with("is not in this build yet.") ||
                     last().ends_with("are not in this build yet."))
             << row << ": " << allSaid();
         EXPECT_EQ(window->stack.size(), 1u);
+    }
+}
+
+TEST_F(ShellMenus, PracticeAndTheProgressRowsOpenTheirScreens) {
+    window->setRoot(Shell::mainMenu());
+    for (const char* row : {"Practice Mode", "Statistics", "Achievements", "High Scores"}) {
+        choose(window, row);
+        ASSERT_EQ(window->stack.size(), 2u) << row;
+        EXPECT_TRUE(topTitle().starts_with(row)) << topTitle();
+        window->pop();
     }
 }
 

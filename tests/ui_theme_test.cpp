@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDBusVariant>
 #include <QPaintEvent>
+#include <QTest>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -193,7 +195,14 @@ TEST_F(ThemeTest, ADriftRepaintsOnlyTheLettersThatMovedAndDrawsEachLetterOnce) {
     WatchedBackground view;
     view.resize(800, 600);
     view.show();
+    // Under a window manager the window is activated a moment after it shows,
+    // and activation repaints it whole: that is not what is measured here.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     view.setAnimating(true);
+    // The test moves the letters itself: the view's own timer would move them by
+    // however long a busy machine took since the start, onto other pixels.
+    ASSERT_NE(view.findChild<QTimer*>(), nullptr);
+    view.findChild<QTimer*>()->stop();
     QCoreApplication::processEvents();
     view.repaint();
     ASSERT_TRUE(view.letters.size() == 28);

@@ -43,7 +43,8 @@ void journal() {
 }
 
 void practiceMode() {
-    missing("Practice Mode is not in this build yet.");
+    if (MainWindow* window = App::shared().window)
+        window->push(GamesArea::practiceMode());
 }
 
 void quickPlay() {
@@ -51,15 +52,18 @@ void quickPlay() {
 }
 
 void statistics() {
-    missing("The statistics screen is not in this build yet.");
+    if (MainWindow* window = App::shared().window)
+        window->push(GamesArea::statistics());
 }
 
 void achievements() {
-    missing("The achievements screen is not in this build yet.");
+    if (MainWindow* window = App::shared().window)
+        window->push(GamesArea::achievements());
 }
 
 void highScores() {
-    missing("High scores are not in this build yet.");
+    if (MainWindow* window = App::shared().window)
+        window->push(GamesArea::highScores());
 }
 
 void quickNote() {

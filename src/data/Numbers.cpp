@@ -18,6 +18,12 @@ std::string decimal(std::int64_t value) {
     return std::string(buffer, end);
 }
 
+std::string fixed(double value, int digits) {
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
 std::optional<std::int64_t> parseDecimal(std::string_view text) {
     std::string_view digits = text;
     if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))

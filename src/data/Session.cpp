@@ -11,26 +11,19 @@
 #include "speech/Durations.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 
 namespace {
 
 using Numbers::decimal;
+using Numbers::fixed;
 using Numbers::saturatingAdd;
 
 std::vector<std::string> lowered(std::vector<std::string> words) {
     for (auto& w : words)
         w = Unicode::lower(w);
     return words;
-}
-
-// Fixed-point text that does not follow the process locale.
-std::string fixed(double value, int digits) {
-    char buffer[400];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, digits);
-    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
 } // namespace

@@ -83,6 +83,16 @@ std::string nfc(std::string_view text) {
     return U_FAILURE(status) ? std::string(text) : toUTF8(composed);
 }
 
+bool isLetter(std::string_view character) {
+    const icu::UnicodeString text = fromUTF8(character);
+    if (text.isEmpty() || !u_isalpha(text.char32At(0)))
+        return false;
+    for (int32_t i = text.moveIndex32(0, 1); i < text.length(); i = text.moveIndex32(i, 1))
+        if (!(U_GET_GC_MASK(text.char32At(i)) & U_GC_M_MASK))
+            return false;
+    return true;
+}
+
 std::string titleCase(std::string_view text) {
     const icu::UnicodeString s = fromUTF8(text);
     UErrorCode status = U_ZERO_ERROR;

@@ -19,6 +19,10 @@ std::string trimWhitespace(std::string_view text);
 // one-character "é" compare equal.
 std::string nfc(std::string_view text);
 
+// One user-perceived character that is a letter of any script: a letter,
+// possibly with combining accents.
+bool isLetter(std::string_view character);
+
 // Each letter upper-cased when it starts the text or follows a character that
 // is not a letter, lower-cased when it follows a letter.
 std::string titleCase(std::string_view text);

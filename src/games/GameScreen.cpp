@@ -18,7 +18,6 @@
 #include "ui/TypingSurface.h"
 
 #include <QProgressBar>
-#include <QTextCursor>
 #include <QTimer>
 #include <algorithm>
 #include <unicode/uchar.h>
@@ -31,14 +30,6 @@ bool isLetter(const std::string& character) {
     UChar32 c = 0;
     U8_NEXT(reinterpret_cast<const uint8_t*>(character.data()), i, static_cast<int32_t>(character.size()), c);
     return c >= 0 && u_isalpha(c);
-}
-
-// What Backspace is about to delete: the selection, or the character before the caret.
-std::string deletedByBackspace(const TypingSurface& field) {
-    QTextCursor cursor = field.textCursor();
-    if (!cursor.hasSelection())
-        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
-    return cursor.selectedText().toStdString();
 }
 
 } // namespace
@@ -150,17 +141,8 @@ KeyVerdict GameScreen::keyDown(const KeyPress& press) {
         }
         return KeyVerdict::handled;
     }
-    if (press.isDelete()) {
-        if (!field)
-            return KeyVerdict::ignore;
-        const std::string deleted = deletedByBackspace(*field);
-        if (deleted.empty())
-            return KeyVerdict::ignore;
-        Audio::shared().play("letter_delete");
-        if (CharacterNames::characters(deleted).size() == 1)
-            Speaker::shared().echo(deleted);
-        return KeyVerdict::insert;
-    }
+    if (press.isDelete())
+        return field ? field->backspace() : KeyVerdict::ignore;
     if (press.isArrow()) {
         const bool sideways =
             press.keyCode() == platform::KeyCode::left || press.keyCode() == platform::KeyCode::right;

@@ -6,6 +6,7 @@
 #include "data/C.h"
 #include "games/GameLauncher.h"
 #include "games/HowToPlay.h"
+#include "games/ProgressScreens.h"
 #include "selftest/GamesTests.h"
 #include "ui/ListScreen.h"
 #include "ui/MainWindow.h"
@@ -32,6 +33,22 @@ std::shared_ptr<ListScreen> gamesMenu() {
 
 void quickPlay() {
     GameLauncher::quickPlay();
+}
+
+std::shared_ptr<ListScreen> practiceMode() {
+    return ProgressScreens::practiceMode();
+}
+
+std::shared_ptr<ListScreen> statistics() {
+    return ProgressScreens::statistics();
+}
+
+std::shared_ptr<ListScreen> achievements() {
+    return ProgressScreens::achievements();
+}
+
+std::shared_ptr<ListScreen> highScores() {
+    return ProgressScreens::highScores();
 }
 
 std::vector<std::string> howToPlay(const std::string& key) {

@@ -7,25 +7,14 @@
 #include "games/SavedGames.h"
 #include "games/ScrambleGame.h"
 #include "selftest/GameSaveTests.h"
+#include "selftest/GamesTestsSupport.h"
 #include "selftest/SelfTester.h"
 #include "selftest/TestHost.h"
 
 namespace GameSaveTests {
 
-namespace {
-
-std::vector<std::string> rowTexts(const ListScreen& list) {
-    std::vector<std::string> out;
-    for (std::int64_t i = 0; i < list.rowCount(); ++i)
-        out.push_back(list.rowText(i));
-    return out;
-}
-
-bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-} // namespace
+using GamesTestsSupport::endsWith;
+using GamesTestsSupport::rowTexts;
 
 void menus(SelfTester& t) {
     t.section("Saved games: menus and text");

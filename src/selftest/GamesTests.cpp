@@ -26,7 +26,7 @@ void run(SelfTester& t) {
     category(t);
     wordChain(t);
     GameSaveTests::run(t);
-    // The game screens' suite joins here.
+    screens(t);
     ReviewFixTests::run(t);
     Revision2Tests::run(t);
 }

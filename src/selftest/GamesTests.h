@@ -11,5 +11,7 @@ void hangman(SelfTester& t);
 void speedSpell(SelfTester& t);
 void category(SelfTester& t);
 void wordChain(SelfTester& t);
+// The Games menu, a game's menu, How to Play and the progress screens.
+void screens(SelfTester& t);
 
 } // namespace GamesTests

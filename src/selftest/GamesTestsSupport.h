@@ -1,16 +1,29 @@
 #pragma once
 
 #include "selftest/TestHost.h"
+#include "ui/ListScreen.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-// Small readings of a test host shared by the game suites.
+// Small readings of a test host and of lists shared by the game suites.
 namespace GamesTestsSupport {
 
 inline bool startsWith(const std::string& text, const std::string& head) {
     return text.compare(0, head.size(), head) == 0;
+}
+
+inline bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A list screen's rows as the list reads them.
+inline std::vector<std::string> rowTexts(const ListScreen& list) {
+    std::vector<std::string> out;
+    for (std::int64_t i = 0; i < list.rowCount(); ++i)
+        out.push_back(list.rowText(i));
+    return out;
 }
 
 inline bool contains(const std::vector<std::string>& list, const std::string& item) {

@@ -1,5 +1,7 @@
 #include "ui/TypingSurface.h"
 
+#include "speech/Audio.h"
+#include "speech/CharacterNames.h"
 #include "speech/Speaker.h"
 #include "ui/Graphemes.h"
 #include "ui/Theme.h"
@@ -51,6 +53,20 @@ void TypingSurface::setText(const std::string& text) {
 
 void TypingSurface::insertText(const std::string& text) {
     insertPlainText(QString::fromStdString(text));
+}
+
+KeyVerdict TypingSurface::backspace() {
+    // What goes: the selection, or the character before the caret.
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+    const std::string deleted = cursor.selectedText().toStdString();
+    if (deleted.empty())
+        return KeyVerdict::ignore;
+    Audio::shared().play("letter_delete");
+    if (CharacterNames::characters(deleted).size() == 1)
+        Speaker::shared().echo(deleted);
+    return KeyVerdict::insert;
 }
 
 void TypingSurface::restyle() {

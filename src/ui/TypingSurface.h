@@ -33,6 +33,10 @@ public:
     void setText(const std::string& text);
     // Puts text in place of the selection, as typing would.
     void insertText(const std::string& text);
+    // Backspace as the answer fields take it: with the delete sound, and the
+    // character it removes said (a selection of several is not). Ignore when
+    // nothing would go, else insert, so the field itself deletes.
+    KeyVerdict backspace();
 
     void restyle();
     // The border follows the focus; none asks the window.

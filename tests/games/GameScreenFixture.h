@@ -16,6 +16,15 @@
 
 #include <filesystem>
 
+// The rows of a list screen as it reads them; none for another kind of screen.
+inline std::vector<std::string> rows(const Screen* screen) {
+    std::vector<std::string> out;
+    if (auto* list = dynamic_cast<const ListScreen*>(screen))
+        for (std::int64_t i = 0; i < list->rowCount(); ++i)
+            out.push_back(list->rowText(i));
+    return out;
+}
+
 // The real window and stores, a game of our own, speech caught by a recorder
 // (so keyboard echo can be heard) and sounds by a recording output.
 class GameScreenTest : public ShellTest {

@@ -13,14 +13,6 @@ using nlohmann::json;
 
 namespace {
 
-std::vector<std::string> rows(const Screen* screen) {
-    std::vector<std::string> out;
-    if (auto* list = dynamic_cast<const ListScreen*>(screen))
-        for (std::int64_t i = 0; i < list->rowCount(); ++i)
-            out.push_back(list->rowText(i));
-    return out;
-}
-
 std::string savePath() {
     return SavedGames::path("word_chain");
 }

@@ -85,3 +85,11 @@ quit() {
     wait "$pid" || fail "exit code $?"
     pid=
 }
+
+# From the main menu's first row, down to a row and into it.
+open_row() {
+    xdotool key Home
+    for _ in $(seq "$1"); do xdotool key Down; done
+    wait_for "$2, $(($1 + 1)) of"
+    xdotool key Return
+}

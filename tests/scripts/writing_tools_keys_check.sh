@@ -27,14 +27,6 @@ echo '{"name": "Ada", "created": "2026-01-01T10:00:00.000000"}' > "$TARVELO_DATA
 echo '{"speech_mode": "mac_voice", "scheme_chosen": true, "music": false}' \
     > "$TARVELO_DATA_DIR/visual_settings.json"
 
-# From the main menu's first row, down to a row and into it.
-open_row() {
-    xdotool key Home
-    for _ in $(seq "$1"); do xdotool key Down; done
-    wait_for "$2, $(($1 + 1)) of"
-    xdotool key Return
-}
-
 # --- The dictionary ----------------------------------------------------------------
 start_at_menu Ada
 open_row 3 Dictionary

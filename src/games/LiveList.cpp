@@ -1,0 +1,6 @@
+#include "games/LiveList.h"
+
+void LiveList::didAppear() {
+    rebuild();
+    ListScreen::didAppear();
+}
