@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -150,6 +151,15 @@ TEST_F(WindowLook, TheWindowIsWideEnoughForEveryMenuAsFarAsTheScreenAllows) {
             EXPECT_EQ(window->minimumWidth(), room) << size;
             continue;
         }
+        // Under a window manager the wider window arrives a moment later.
+        const auto allShown = [&] {
+            const auto menus = bar->actions();
+            return std::all_of(menus.begin(), menus.end(), [&](QAction* menu) {
+                return bar->rect().contains(bar->actionGeometry(menu));
+            });
+        };
+        if (QTest::qWaitFor(allShown, 2000))
+            continue;
         for (QAction* menu : bar->actions())
             EXPECT_TRUE(bar->rect().contains(bar->actionGeometry(menu)))
                 << size << ": " << menu->text().toStdString();
