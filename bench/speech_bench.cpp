@@ -67,7 +67,7 @@ void measure(benchmark::State& state, bool interrupt) {
         while (!left)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
     };
-    // Connecting (and listing the voices) happens once, before the first key.
+    // Connecting happens once, before the first key.
     speaker.echo("a");
     waitForRequest();
 

@@ -85,4 +85,10 @@ if(XVFB_RUN AND XDOTOOL)
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
                      ${CMAKE_SOURCE_DIR}/tests/scripts/progress_keys_check.sh $<TARGET_FILE:tarvelo>)
     set_tests_properties(progress_screens_keys PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+    # A speech server that never answers a text: the program starts, says so on screen, answers keys,
+    # and Control+Q and SIGTERM end it within the goodbye's time plus 2 seconds.
+    add_test(NAME speech_server_silent
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
+                     ${CMAKE_SOURCE_DIR}/tests/scripts/speech_hang_check.sh $<TARGET_FILE:tarvelo>)
+    set_tests_properties(speech_server_silent PROPERTIES TIMEOUT 90)
 endif()

@@ -564,10 +564,33 @@ TEST_F(SpeakerTest, SilenceDropsGatheredTextsAndStopsTheVoice) {
     EXPECT_EQ(recorder->stops(), 1);
 }
 
-TEST_F(SpeakerTest, UnavailableSpeechIsToldOnceOnTheStatusLine) {
+TEST_F(SpeakerTest, UnavailableSpeechIsToldOnceOnTheStatusLineAndStaysOnScreenUntilSpeechWorks) {
+    Strings notices;
+    speaker->notice = [&](const std::string& text) { notices.push_back(text); };
     recorder->platform::SpeechEngine::onUnavailable();
     recorder->platform::SpeechEngine::onUnavailable();
     EXPECT_EQ(statusLine, (Strings{Speaker::unavailableSentence()}));
+    EXPECT_EQ(notices, (Strings{Speaker::unavailableSentence()}));
+    EXPECT_NE(Speaker::unavailableSentence().find("Speech is not working"), std::string::npos);
+
+    // Speech that begins again takes the notice away; a later outage is told anew.
+    recorder->platform::SpeechEngine::onEvent(platform::SpeechEvent::end);
+    EXPECT_EQ(notices.size(), 1u);
+    recorder->platform::SpeechEngine::onEvent(platform::SpeechEvent::begin);
+    EXPECT_EQ(notices, (Strings{Speaker::unavailableSentence(), ""}));
+    recorder->platform::SpeechEngine::onUnavailable();
+    EXPECT_EQ(notices.size(), 3u);
+    EXPECT_EQ(statusLine.size(), 2u);
+}
+
+TEST_F(SpeakerTest, AVoiceListReadLaterIsAnnounced) {
+    int posted = 0;
+    const Notifications::Observer observer(tvVoicesListed, [&](const Notifications::Notification& n) {
+        if (n.object == speaker.get())
+            ++posted;
+    });
+    recorder->setVoices({{"v1", "Voice One", "en-US"}});
+    EXPECT_EQ(posted, 1);
 }
 
 TEST(SpeakerText, SentencesAndEstimates) {

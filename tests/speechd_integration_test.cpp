@@ -130,7 +130,33 @@ TEST_F(SpeechdIntegration, BeginAndEndArriveOnTheMainThread) {
     for (const auto& s : seen)
         EXPECT_TRUE(s.onMainThread);
     EXPECT_FALSE(voice.isSpeaking());
-    EXPECT_FALSE(voice.voices().empty());
+}
+
+TEST_F(SpeechdIntegration, TheVoiceListIsReadOnlyWhenAskedForAndInTheBackground) {
+    SpeechdVoice voice;
+    std::vector<Seen> seen;
+    voice.onEvent = [&](platform::SpeechEvent e) { seen.push_back({e, Dispatch::isMainThread()}); };
+    int listed = 0;
+    voice.onVoicesListed = [&] { ++listed; };
+    platform::Utterance u;
+    u.text = "First words.";
+    u.language = "en-US";
+    voice.speak(u);
+    ASSERT_TRUE(runUntil([&] { return has(seen, platform::SpeechEvent::end); }));
+    // Speaking never waits for the list: it is not even read.
+    EXPECT_FALSE(voice.client().voicesListed());
+    EXPECT_EQ(voice.hasVoice("anything"), std::nullopt) << "unknown until listed";
+
+    EXPECT_TRUE(voice.voices().empty()) << "asking starts the reading, it does not wait for it";
+    ASSERT_TRUE(runUntil([&] { return listed > 0; })) << "the list never came";
+    EXPECT_EQ(listed, 1);
+    const auto voices = voice.voices();
+    ASSERT_FALSE(voices.empty());
+    EXPECT_EQ(voice.hasVoice(voices.front().identifier), true);
+    EXPECT_EQ(voice.hasVoice("no such voice"), false);
+    voice.voices(); // read once, then kept
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(listed, 1);
 }
 
 TEST_F(SpeechdIntegration, StopCancelsWhatIsBeingSaid) {

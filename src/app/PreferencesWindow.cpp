@@ -131,10 +131,7 @@ void PreferencesWindow::build() {
     output->addItem(q(PlatformWords::systemVoice));
     for (const auto& [key, label] : C::speechLevels)
         level->addItem(q(label));
-    voices = Speaker::shared().voices();
-    voice->addItem(QStringLiteral("System default"));
-    for (const auto& v : voices)
-        voice->addItem(q(v.name) + QStringLiteral(" (") + q(v.language) + QStringLiteral(")"));
+    fillVoices();
     for (const char* item : difficultyItems)
         difficulty->addItem(QString::fromUtf8(item));
     for (const auto& [key, name] : Settings::fontSizeNames)
@@ -211,7 +208,22 @@ void PreferencesWindow::build() {
     speechObserver_ = Notifications::Observer(tvSpeechModeChanged, follow);
     themeObserver_ =
         Notifications::Observer(tvThemeChanged, [this](const Notifications::Notification&) { applyTheme(); });
+    voicesObserver_ = Notifications::Observer(tvVoicesListed, [this](const Notifications::Notification&) {
+        fillVoices();
+        refresh();
+    });
     applyTheme();
+}
+
+void PreferencesWindow::fillVoices() {
+    auto listed = Speaker::shared().voices();
+    if (voice->count() > 0 && listed.size() == voices.size())
+        return;
+    voices = std::move(listed);
+    voice->clear();
+    voice->addItem(QStringLiteral("System default"));
+    for (const auto& v : voices)
+        voice->addItem(q(v.name) + QStringLiteral(" (") + q(v.language) + QStringLiteral(")"));
 }
 
 void PreferencesWindow::applyTheme() {

@@ -57,12 +57,16 @@ public:
 
 private:
     void build();
+    // The voice chooser's rows from the voices known now; the own voice reads
+    // its list in the background, so the rows come when it is there.
+    void fillVoices();
     // A label for a control, right-aligned beside it; the control takes its name.
     QLabel* rowLabel(const QString& text, QWidget* control);
 
     Notifications::Observer settingsObserver_;
     Notifications::Observer speechObserver_;
     Notifications::Observer themeObserver_;
+    Notifications::Observer voicesObserver_;
     std::vector<QLabel*> headings_;
     QWidget* content_ = nullptr;
 };

@@ -41,7 +41,7 @@ public:
     virtual void stop() = 0;
     // True from speak() until the last queued utterance has ended or was stopped.
     virtual bool isSpeaking() const = 0;
-    // The installed voices; may be empty until the engine has been reached.
+    // The installed voices; may be empty until the engine has listed them.
     virtual std::vector<SpeechVoice> voices() = 0;
     // Whether a voice is installed; nullopt while the engine has not listed its voices yet.
     virtual std::optional<bool> hasVoice(const std::string& identifier);
@@ -50,6 +50,8 @@ public:
     std::function<void(SpeechEvent)> onEvent;
     // Once, when the speech server cannot be reached at all.
     std::function<void()> onUnavailable;
+    // When voices() has become complete (it may be read in the background).
+    std::function<void()> onVoicesListed;
 };
 
 // The user's language as a BCP 47 code ("en-US"), from the locale environment.

@@ -123,8 +123,12 @@ void SpeechRecorder::finishSpeaking() {
 }
 
 void SpeechRecorder::setVoices(std::vector<SpeechVoice> voices) {
-    std::lock_guard lock(mutex_);
-    voices_ = std::move(voices);
+    {
+        std::lock_guard lock(mutex_);
+        voices_ = std::move(voices);
+    }
+    if (onVoicesListed)
+        onVoicesListed();
 }
 
 } // namespace platform

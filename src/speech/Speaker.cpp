@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <regex>
 
 extern char** environ;
@@ -69,6 +70,7 @@ Speaker::~Speaker() {
     if (engine_) {
         engine_->onEvent = nullptr;
         engine_->onUnavailable = nullptr;
+        engine_->onVoicesListed = nullptr;
     }
     if (channel_)
         channel_->onUnavailable = nullptr;
@@ -97,6 +99,11 @@ void Speaker::use(std::shared_ptr<platform::SpeechEngine> engine,
     channel_ = std::move(channel);
     presence_ = std::move(presence);
     engine_->onUnavailable = guarded([](Speaker& s) { s.speechUnavailable(); });
+    engine_->onEvent = [weak = std::weak_ptr<int>(life_), self = this](platform::SpeechEvent event) {
+        if (weak.lock())
+            self->engineEvent(event);
+    };
+    engine_->onVoicesListed = guarded([](Speaker& s) { Notifications::post(tvVoicesListed, &s); });
     channel_->onUnavailable = guarded([](Speaker& s) { s.speechUnavailable(); });
     voiceOverRunning = presence_->isRunning();
     handover_.clear();
@@ -587,9 +594,10 @@ void Speaker::voiceOverChanged() {
 }
 
 const std::string& Speaker::unavailableSentence() {
-    static const std::string sentence = "Speech is not available: Tarvelo could not reach the speech "
-                                        "service, speech-dispatcher, so everything it "
-                                        "would say is written on the status line.";
+    static const std::string sentence =
+        "Speech is not working: the speech service, speech-dispatcher, cannot be reached or does not "
+        "answer, so everything Tarvelo would say is written on the status line. Tarvelo keeps trying "
+        "to reach it.";
     return sentence;
 }
 
@@ -598,4 +606,21 @@ void Speaker::speechUnavailable() {
         return;
     toldUnavailable_ = true;
     note(unavailableSentence());
+    // The status line shows only the latest text: the notice stays on screen
+    // until speech works again. A terminal that started the program hears of it too.
+    if (notice) {
+        notice(unavailableSentence());
+        noticeShown_ = true;
+    }
+    std::cerr << "Tarvelo: " << unavailableSentence() << std::endl;
+}
+
+void Speaker::engineEvent(platform::SpeechEvent event) {
+    // Speech that begins means the server answers again; a later outage is told anew.
+    if (event != platform::SpeechEvent::begin || !toldUnavailable_)
+        return;
+    toldUnavailable_ = false;
+    if (noticeShown_ && notice)
+        notice({});
+    noticeShown_ = false;
 }

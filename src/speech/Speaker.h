@@ -13,6 +13,9 @@
 
 class Settings;
 
+// Posted when the own voice's list of voices has been read (in the background).
+inline constexpr std::string_view tvVoicesListed = "tvVoicesListed";
+
 namespace Dispatch {
 class Delayed;
 }
@@ -61,6 +64,9 @@ public:
 
     // Writes a text on the window's status line; installed by the main window.
     std::function<void(const std::string&)> status;
+    // Shows a lasting notice in the window, or takes it away (an empty text):
+    // that speech is not working. Installed by the main window.
+    std::function<void(const std::string&)> notice;
     bool voiceOverRunning = false;
     Timing timing;
 
@@ -128,6 +134,7 @@ private:
     void flush();
     void voiceOverChanged();
     void speechUnavailable();
+    void engineEvent(platform::SpeechEvent event);
     void stopChannel();
     void checkSpeech(double deadline, std::function<void()> action);
     // Work that runs later only while this speaker still exists.
@@ -149,6 +156,7 @@ private:
     std::vector<platform::Utterance> handover_;
     bool handoverScheduled_ = false;
     bool toldUnavailable_ = false;
+    bool noticeShown_ = false;
 
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

@@ -114,7 +114,7 @@ QRect BackgroundView::letterRect(Letter& l) const {
     return l.ink.translated(pixelOf(l));
 }
 
-void BackgroundView::step(double dt) {
+QRegion BackgroundView::step(double dt) {
     const double w = std::max(static_cast<double>(width()), 1.0);
     // Only letters that moved onto another pixel are repainted, each as one
     // rectangle over its old and new place, never the whole window.
@@ -131,6 +131,7 @@ void BackgroundView::step(double dt) {
             dirty += after.intersects(before) ? QRegion(after.united(before)) : QRegion(after) + before;
     }
     update(dirty);
+    return dirty;
 }
 
 const QPixmap& BackgroundView::imageOf(Letter& l) {

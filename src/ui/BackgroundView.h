@@ -3,6 +3,7 @@
 #include "ui/Theme.h"
 
 #include <QPixmap>
+#include <QRegion>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -44,8 +45,9 @@ public:
     void start();
     void stop();
     void tick();
-    // Steps the letters by dt seconds (tick() measures dt itself).
-    void step(double dt);
+    // Steps the letters by dt seconds (tick() measures dt itself); gives the
+    // part of the view it asked to repaint.
+    QRegion step(double dt);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -115,6 +115,8 @@ MainWindow::MainWindow() {
     detailLabel = new ThemedLabel(ThemedLabel::Role::dim);
     footerLabel = new ThemedLabel(ThemedLabel::Role::footer);
     statusLabel = new StatusLine;
+    noticeLabel = new ThemedLabel(ThemedLabel::Role::error);
+    noticeLabel->hide();
     moreLabel = new ThemedLabel(ThemedLabel::Role::footer);
     Accessibility::hide(moreLabel);
     moreLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -167,6 +169,7 @@ MainWindow::MainWindow() {
     column->addSpacing(10);
     column->addWidget(footerLabel);
     column->addSpacing(4);
+    column->addWidget(noticeLabel);
     column->addWidget(statusLabel);
     setCentralWidget(background);
 
@@ -192,6 +195,12 @@ MainWindow::MainWindow() {
     Speaker::shared().status = [self](const std::string& text) {
         if (self)
             self->statusLabel->setStatus(QString::fromStdString(text));
+    };
+    Speaker::shared().notice = [self](const std::string& text) {
+        if (!self)
+            return;
+        self->noticeLabel->setText(QString::fromStdString(text));
+        self->noticeLabel->setVisible(!text.empty());
     };
     speechModeObserver_ =
         Notifications::Observer(tvSpeechModeChanged, [self](const Notifications::Notification&) {
@@ -409,8 +418,8 @@ void MainWindow::applyTheme() {
     background->setPalette(p);
     background->setAnimating(Theme::animationsOn());
 
-    for (ThemedLabel* label :
-         {titleLabel, detailLabel, footerLabel, static_cast<ThemedLabel*>(statusLabel), moreLabel})
+    for (ThemedLabel* label : {titleLabel, detailLabel, footerLabel, static_cast<ThemedLabel*>(statusLabel),
+                               moreLabel, noticeLabel})
         label->restyle();
     const std::string& size = Theme::settings().fontSize;
     if (size == "large" || size == "extra-large")

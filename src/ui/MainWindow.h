@@ -42,6 +42,8 @@ public:
     ThemedLabel* detailLabel = nullptr;
     ThemedLabel* footerLabel = nullptr;
     StatusLine* statusLabel = nullptr;
+    // A lasting notice above the status line (that speech is not working); hidden when empty.
+    ThemedLabel* noticeLabel = nullptr;
     QWidget* bodyHost = nullptr;
     QWidget* buttonBar = nullptr;
     ListTable* table = nullptr;

@@ -3,23 +3,24 @@
 #include "platform/Dispatch.h"
 #include "platform/SpeechEngine.h"
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 // One connection to speech-dispatcher, owned by a worker thread of its own:
 // connecting (which may start the server) and every request happen there, so
 // the main thread never waits on the speech server. Requests are sent in the
 // order they were made.
+//
+// The speech library waits for every answer without a time limit, so each call
+// into it is watched: a server that leaves a request unanswered for
+// answerSeconds counts as not answering. Its connection is cut, the texts
+// waiting for it are given up, onUnavailable is called and the client tries
+// again in the background, a little less often each time. Nothing here ever
+// waits for the server without a bound, the destructor included.
 class SpeechdClient {
 public:
     // Voice settings sent with an utterance of the program's own voice.
@@ -31,7 +32,14 @@ public:
         bool operator==(const VoiceSettings&) const = default;
     };
 
-    // Only the own voice needs the voice list, which is long and slow to fetch.
+    // An answer that takes longer than this means the server is not answering.
+    static constexpr double answerSeconds = 2.0;
+    // Connecting may first start the server, which takes a moment of its own.
+    static constexpr double connectSeconds = 5.0;
+    // The voice list of a large synthesizer runs to thousands of lines.
+    static constexpr double listSeconds = 20.0;
+
+    // Only the own voice needs the voice list (listVoices() does nothing otherwise).
     SpeechdClient(std::string connectionName, bool listVoices);
     ~SpeechdClient();
     SpeechdClient(const SpeechdClient&) = delete;
@@ -43,10 +51,16 @@ public:
     // Drops the requests not sent yet, stops the message being said and
     // discards the ones queued in the server.
     void cancel();
-    // Starts connecting now, so that the voice list is there when it is asked for.
+    // Starts connecting now, so the first text does not wait for it.
     void connectSoon();
-    // The server's voices, as last listed; empty until connected.
+    // Reads the server's voices once, on a connection of its own in the
+    // background, so speech never waits for the (long) list; onVoicesListed
+    // tells when it is there. Asking again while it is read does nothing.
+    void listVoices();
+    // The server's voices, as listed; empty until then.
     std::vector<platform::SpeechVoice> voices() const;
+    bool voicesListed() const;
+    // Whether the server has the voice; nullopt until the voices are listed.
     std::optional<bool> hasVoice(const std::string& identifier) const;
     bool connected() const;
 
@@ -58,53 +72,20 @@ public:
     // events that came before their message's id; in order for each message.
     // It must only pass the event on, never call back into this client.
     std::function<void(std::uint64_t tag, platform::SpeechEvent event)> onEvent;
-    // Called on the worker thread: a message could not be handed over.
+    // Called on a worker thread: a message could not be handed over, or was
+    // given up because the server did not answer.
     std::function<void(std::uint64_t tag)> onFailed;
-    // Called on the worker thread when connecting failed.
+    // Called on a worker thread when connecting failed or the server stopped answering.
     std::function<void()> onUnavailable;
     // Called on the worker thread right before a message is written to the server.
     std::function<void()> beforeSend;
+    // Called on a worker thread once the voices have been listed.
+    std::function<void()> onVoicesListed;
 
-    // Speech-dispatcher's event thread reports here.
-    void dispatchEvent(std::size_t messageId, platform::SpeechEvent event);
+    struct Core; // shared with the threads, which may outlive the client
 
 private:
-    struct Request {
-        enum class Kind { say, cancel, connect } kind = Kind::say;
-        std::string text;
-        std::optional<VoiceSettings> settings;
-        std::uint64_t tag = 0;
-    };
-
-    void run();
-    bool ensureConnected();
-    void disconnect();
-    void apply(const VoiceSettings& settings);
-    void send(const Request& request);
-
-    std::string connectionName_;
-    bool listVoices_ = false;
-    std::thread worker_;
-    mutable std::mutex queueLock_;
-    std::condition_variable wake_;
-    std::deque<Request> queue_;
-    bool stopping_ = false;
-
-    // Worker thread only.
-    void* connection_ = nullptr; // the SPDConnection, kept out of this header
-    std::optional<VoiceSettings> applied_;
-    double lastAttempt_ = -1e9;
-
-    // Guards the message ids in flight, events that came before their id was
-    // known, and the voice list. Never held while talking to the server: its
-    // event thread must stay free to deliver replies.
-    mutable std::mutex messagesLock_;
-    std::map<std::size_t, std::uint64_t> messages_;
-    std::map<std::size_t, std::vector<platform::SpeechEvent>> early_;
-    std::vector<platform::SpeechVoice> voices_;
-    std::set<std::string> voiceIds_;
-    int clientId_ = -1;
-    bool connected_ = false;
+    std::shared_ptr<Core> core_;
 };
 
 // Hands a client's failure to connect to its owner on the main thread, once:

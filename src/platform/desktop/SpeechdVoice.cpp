@@ -15,6 +15,9 @@ SpeechdVoice::SpeechdVoice()
                 return;
             if (event != platform::SpeechEvent::begin && tag == state->epoch && state->outstanding > 0)
                 --state->outstanding;
+            // The server answers again: a later outage is told anew.
+            if (event == platform::SpeechEvent::begin)
+                state->toldUnavailable = false;
             if (state->owner->onEvent)
                 state->owner->onEvent(event);
         });
@@ -27,6 +30,12 @@ SpeechdVoice::SpeechdVoice()
         });
     };
     reportUnavailableOnce(*client_, weak);
+    client_->onVoicesListed = [weak] {
+        Dispatch::toMain([weak] {
+            if (auto state = weak.lock(); state && state->owner->onVoicesListed)
+                state->owner->onVoicesListed();
+        });
+    };
 }
 
 SpeechdVoice::~SpeechdVoice() {
@@ -54,11 +63,14 @@ bool SpeechdVoice::isSpeaking() const {
 }
 
 std::vector<platform::SpeechVoice> SpeechdVoice::voices() {
-    if (!client_->connected())
-        client_->connectSoon();
+    // Read in the background when first asked for; onVoicesListed tells when.
+    client_->listVoices();
     return client_->voices();
 }
 
 std::optional<bool> SpeechdVoice::hasVoice(const std::string& identifier) {
+    // Until the list is there the voice is passed on as chosen; the server
+    // falls back to the language's voice when it lacks it.
+    client_->listVoices();
     return client_->hasVoice(identifier);
 }
