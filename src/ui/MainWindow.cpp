@@ -304,7 +304,11 @@ void MainWindow::showScreen(Screen& screen) {
     showTexts(screen);
 
     if (screen.usesTable()) {
+        // Switching back from a screen's own view focuses the table, which moves its current row to
+        // the first; the reload below puts back the list's own row, so that move must not count.
+        reloadingTable = true;
         bodyStack_->setCurrentWidget(tableScroll);
+        reloadingTable = false;
         currentBody = tableScroll;
     } else {
         QWidget* body = screen.body();
