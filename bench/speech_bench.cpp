@@ -1,6 +1,7 @@
 // Key-to-speech latency: from a typed key reaching the speaker to the request
 // being written to speech-dispatcher, through the real client and a private server.
 #include "../tests/PrivateSpeechd.h"
+#include "BenchApplication.h"
 #include "data/Settings.h"
 #include "data/WordData.h"
 #include "platform/Dispatch.h"
@@ -25,11 +26,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "tarvelo_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    return app ? *app : *QCoreApplication::instance();
+    return benchApplication();
 }
 
 double percentile(std::vector<double> samples, double p) {

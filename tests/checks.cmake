@@ -91,4 +91,10 @@ if(XVFB_RUN AND XDOTOOL)
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
                      ${CMAKE_SOURCE_DIR}/tests/scripts/speech_hang_check.sh $<TARGET_FILE:tarvelo>)
     set_tests_properties(speech_server_silent PROPERTIES TIMEOUT 90)
+    # The typing tutor by keys alone: lesson 1 at 60 words per minute, the 30-second word
+    # test, and a Keyboard Feedback sweep that leaves only on a plain Escape.
+    add_test(NAME typing_keys
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
+                     ${CMAKE_SOURCE_DIR}/tests/scripts/typing_keys_check.sh $<TARGET_FILE:tarvelo>)
+    set_tests_properties(typing_keys PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
 endif()

@@ -77,16 +77,11 @@ TEST_F(ShellMenus, MainMenuInfoAndOptionsHoldTheirRows) {
               "Up/Down: move   Return: choose   Escape: quit   Control+/ or F1: help");
 }
 
-TEST_F(ShellMenus, RowsOfAreasNotBuiltYetSayWhyInOneSentence) {
+TEST_F(ShellMenus, TheTypingRowOpensTheTypingMenu) {
     window->setRoot(Shell::mainMenu());
-    for (const char* row : {"Typing"}) {
-        said.clear();
-        choose(window, row);
-        EXPECT_TRUE(last().ends_with("is not in this build yet.") ||
-                    last().ends_with("are not in this build yet."))
-            << row << ": " << allSaid();
-        EXPECT_EQ(window->stack.size(), 1u);
-    }
+    choose(window, "Typing");
+    EXPECT_EQ(topTitle(), "Typing");
+    EXPECT_EQ(window->stack.size(), 2u);
 }
 
 TEST_F(ShellMenus, PracticeAndTheProgressRowsOpenTheirScreens) {

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/Shell.h"
 #include "games/GamesArea.h"
+#include "typing/TypingArea.h"
 #include "ui/ListScreen.h"
 #include "ui/MainWindow.h"
 #include "update/Feedback.h"
@@ -15,21 +16,14 @@
 
 namespace Areas {
 
-namespace {
-
-void missing(const char* sentence) {
-    App::shared().plainAnswer(sentence);
-}
-
-} // namespace
-
 void gamesMenu() {
     if (MainWindow* window = App::shared().window)
         window->push(GamesArea::gamesMenu());
 }
 
 void typingMenu() {
-    missing("The typing tutor is not in this build yet.");
+    if (MainWindow* window = App::shared().window.data())
+        window->push(TypingArea::typingMenu());
 }
 
 void dictionary() {

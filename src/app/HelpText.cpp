@@ -183,8 +183,7 @@ std::vector<std::string> typing() {
         "",
         "Speed Test: Word Test (type the words you hear) or Free Typing (type anything).",
         "Keyboard Feedback: press any key to hear where it is and which finger to use.",
-        "Key positions describe a US keyboard. On another layout the letters still count; only the finger "
-        "guidance may differ.",
+        "Key positions and fingers follow the keyboard layout you are using.",
     };
 }
 

@@ -157,9 +157,18 @@ bool KeyRouter::decide(QWidget* receiver, QKeyEvent* event) {
 }
 
 bool KeyRouter::onShortcutOverride(QWidget* receiver, QKeyEvent* event) {
-    // Modifiers alone are decided when they are pressed or let go.
-    if (QtKeyEvents::isModifierKey(event->key()))
-        return false;
+    // Modifiers alone are decided when they are pressed or let go; but a screen
+    // that takes every key keeps Alt alone from the menu bar, which would open on its release.
+    if (QtKeyEvents::isModifierKey(event->key())) {
+        // Only the main window has screens; its keys need no look at the application object.
+        auto* mainWindow = qobject_cast<MainWindow*>(receiver ? receiver->window() : nullptr);
+        const Context context = contextFor(receiver, mainWindow);
+        const bool captured = context.mainWindowKey && !context.sheet && !context.modalWindow && context.top &&
+                              context.top->capturesAllKeys();
+        if (captured)
+            event->accept();
+        return captured;
+    }
     const bool ours = replay_ && !replayDecided_ && replay_->key() == event->key() &&
                       replay_->modifiers() == event->modifiers();
     if (!ours) {

@@ -54,6 +54,8 @@ struct KeyEvent {
     std::uint16_t keyCode = KeyCode::unknown;
     std::uint32_t modifierFlags = 0; // ModifierFlags bits, and numericPadFlag
     bool isRepeat = false;
+    // Of a modifier change: the modifier key went down (false: it was let go).
+    bool modifierPressed = false;
     double timestamp = 0; // seconds on the uptime clock
 };
 

@@ -6,30 +6,14 @@
 #include "platform/KeyboardLayout.h"
 #include "platform/PlatformWords.h"
 #include "speech/CharacterNames.h"
-
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
+#include "typing/CharacterClass.h"
 
 namespace K = platform::KeyCode;
 
 namespace {
 
-UChar32 firstCodePoint(std::string_view s) {
-    if (s.empty())
-        return -1;
-    int32_t i = 0;
-    UChar32 c = 0;
-    U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), i, static_cast<int32_t>(s.size()), c);
-    return c;
-}
-
-bool isLetter(std::string_view ch) {
-    return u_isalpha(firstCodePoint(ch));
-}
-
-bool isUpperLetter(std::string_view ch) {
-    return u_isupper(firstCodePoint(ch));
-}
+using CharacterClass::isLetter;
+using CharacterClass::isUpperLetter;
 
 std::optional<std::string> entry(const std::map<std::string, std::string>& table, std::string_view key) {
     if (auto it = table.find(std::string(key)); it != table.end())
@@ -100,13 +84,8 @@ bool& watchingFlag() {
 }
 
 bool isRecordable(const std::string& ch) {
-    const UChar32 c = firstCodePoint(ch);
-    if (c < 0)
-        return false;
     // The space bar with AltGr types a no-break space on many layouts: not a place to learn.
-    if (c != ' ' && (u_isUWhiteSpace(c) || u_isspace(c)))
-        return false;
-    return true;
+    return CharacterClass::firstCodePoint(ch) >= 0 && (ch == " " || !CharacterClass::isWhite(ch));
 }
 
 } // namespace

@@ -4,11 +4,10 @@
 #include "data/WordData.h"
 #include "platform/PlatformWords.h"
 #include "speech/CharacterNames.h"
+#include "typing/CharacterClass.h"
 #include "typing/KeyGuidance.h"
 
 #include <cstdio>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 std::string fmt0(double value) {
     char buffer[64];
@@ -64,23 +63,10 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
         text.replace(at, from.size(), to);
 }
 
-UChar32 firstCodePoint(std::string_view s) {
-    if (s.empty())
-        return -1;
-    int32_t i = 0;
-    UChar32 c = 0;
-    U8_NEXT(reinterpret_cast<const uint8_t*>(s.data()), i, static_cast<int32_t>(s.size()), c);
-    return c;
-}
+using CharacterClass::isNumber;
 
 bool isLetterOrNumber(std::string_view ch) {
-    const UChar32 c = firstCodePoint(ch);
-    return c >= 0 && (u_isalpha(c) || (U_GET_GC_MASK(c) & U_GC_N_MASK));
-}
-
-bool isNumber(std::string_view ch) {
-    const UChar32 c = firstCodePoint(ch);
-    return c >= 0 && (U_GET_GC_MASK(c) & U_GC_N_MASK);
+    return CharacterClass::isLetter(ch) || isNumber(ch);
 }
 
 } // namespace

@@ -460,6 +460,7 @@ platform::KeyEvent from(const QKeyEvent& event) {
         // A modifier's own event reports the state before it on some platforms.
         const std::uint32_t bit = ownBit(key);
         out.modifierFlags = pressed ? (out.modifierFlags | bit) : (out.modifierFlags & ~bit);
+        out.modifierPressed = pressed;
         out.type = KeyEvent::Type::flagsChanged;
         return out;
     }
