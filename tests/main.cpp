@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,6 +29,27 @@ bool joinTestDesktop() {
     return true;
 }
 
+// The bridge hands keys to the screen reader only once it has found a listener
+// on the bus, a moment after it comes up: a key pressed on a widget of our own
+// tells when that is (it comes back as the bridge's own, not spontaneous, event).
+bool bridgeTakesKeys() {
+    struct Probe : QWidget {
+        bool handedBack = false;
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::KeyPress && !e->spontaneous())
+                handedBack = true;
+            return QWidget::event(e);
+        }
+    } probe;
+    // The bridge gives the screen reader 100 ms before it delivers a key anyway.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QTest::keyClick(&probe, Qt::Key_F35);
+        if (QTest::qWaitFor([&] { return probe.handedBack; }, 300))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // One application object for every test that builds widgets: on the test
@@ -48,7 +70,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The bridge connects to the accessibility bus a moment after start; the
     // tests begin once it listens, so their keys take the screen reader's way.
-    if (onDesktop && !QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000))
+    if (onDesktop && !(QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000) && bridgeTakesKeys()))
         std::fprintf(stderr, "The accessibility bridge did not come up on the test desktop.\n");
     return RUN_ALL_TESTS();
 }

@@ -14,6 +14,16 @@ public:
 
     virtual ~ScreenReaderChannel() = default;
     virtual void announce(const std::string& text, int priority) = 0;
+    // The arrival at a list: its heading, the row that has just become the
+    // selected one and its position, all as `whole`. A screen reader that
+    // reads that row itself, as focus, hears `before`, then its own reading
+    // of the row, then `after`, so the row is heard once.
+    virtual void announceAround(const std::string& before, const std::string& after, const std::string& whole,
+                                int priority) {
+        (void)before;
+        (void)after;
+        announce(whole, priority);
+    }
     // Silences what the program itself still says (the screen reader's own
     // speech stops with its own keys).
     virtual void stop() {}

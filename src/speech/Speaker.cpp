@@ -38,6 +38,13 @@ bool endsWithAny(const std::string& text, std::string_view endings) {
     return !text.empty() && endings.find(text.back()) != std::string_view::npos;
 }
 
+// An announced text ends as a sentence.
+std::string punctuated(const std::string& text) {
+    if (text.empty() || endsWithAny(text, ".!?:,"))
+        return text;
+    return text + '.';
+}
+
 } // namespace
 
 std::atomic<bool> Speaker::muted{false};
@@ -298,9 +305,16 @@ void Speaker::arriveAtList(std::string_view title, const std::optional<std::stri
         say(position ? *row + ", " + *position : *row, false);
         return;
     }
-    if (timing.arrivalMode == "now")
-        postNow(sentences({heading, row, position}), true);
-    else
+    if (timing.arrivalMode == "now") {
+        // Interrupting, at once: what was gathered goes, the arrival is posted now.
+        if (muted)
+            return;
+        pending_.clear();
+        pendingInterrupt_ = false;
+        channel_->announceAround(punctuated(heading), position ? punctuated(*position) : std::string(),
+                                 punctuated(sentences({heading, row, position})),
+                                 platform::ScreenReaderChannel::highPriority);
+    } else
         say(sentences({heading, position}), false);
 }
 
@@ -530,9 +544,7 @@ void Speaker::flush() {
     for (const auto& piece : pending_) {
         if (!text.empty())
             text += ' ';
-        text += piece;
-        if (!endsWithAny(piece, ".!?:,"))
-            text += '.';
+        text += punctuated(piece);
     }
     const int priority = pendingInterrupt_ ? platform::ScreenReaderChannel::highPriority
                                            : platform::ScreenReaderChannel::mediumPriority;

@@ -61,8 +61,11 @@ public:
             return {};
         const QModelIndex i = indexOf(table_, row_);
         switch (t) {
-        case QAccessible::Name:
-            return i.data(Qt::DisplayRole).toString();
+        case QAccessible::Name: {
+            // An empty line of a text still has to be heard as one.
+            const QString name = i.data(Qt::DisplayRole).toString();
+            return name.trimmed().isEmpty() ? QStringLiteral("blank") : name;
+        }
         case QAccessible::Description:
         case QAccessible::Help:
             return i.data(Qt::AccessibleDescriptionRole).toString();
@@ -183,8 +186,8 @@ private:
 };
 
 // The status line: a status bar named "Status" whose text is the last text
-// spoken, readable by character, word and line for braille; the notification
-// that announcements appear in is its one child.
+// spoken, readable by character, word and line for braille; the notifications
+// that announcements appear in are its children.
 class StatusInterface : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit StatusInterface(QWidget* w)
@@ -208,12 +211,15 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
-    int childCount() const override { return A11yAnnouncer::notificationOf(widget()) ? 1 : 0; }
+    int childCount() const override { return A11yAnnouncer::notificationCount(widget()); }
     QAccessibleInterface* child(int index) const override {
-        return index == 0 ? A11yAnnouncer::notificationOf(widget()) : nullptr;
+        return A11yAnnouncer::notificationOf(widget(), index);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        return child && child == A11yAnnouncer::notificationOf(widget()) ? 0 : -1;
+        for (int i = 0; child && i < childCount(); ++i)
+            if (A11yAnnouncer::notificationOf(widget(), i) == child)
+                return i;
+        return -1;
     }
 
     // Read-only text without a caret or selection.

@@ -1,6 +1,7 @@
 #include "ui/ListTable.h"
 
 #include "platform/Dispatch.h"
+#include "platform/desktop/A11yAnnouncer.h"
 #include "ui/Accessibility.h"
 #include "ui/Graphemes.h"
 #include "ui/KeyPress.h"
@@ -9,6 +10,7 @@
 #include "ui/Screen.h"
 #include "ui/TableModel.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -239,8 +241,38 @@ void ListTable::mouseDoubleClickEvent(QMouseEvent* event) {
         owner->tableDoubleClicked(i.isValid() ? i.row() : -1);
 }
 
+void ListTable::presentFocusedRow() {
+    const QModelIndex current = currentIndex();
+    if (!QAccessible::isActive() || !current.isValid() || !hasFocus())
+        return;
+    QAccessibleEvent focused(this, QAccessible::Focus);
+    focused.setChild(current.row());
+    QAccessible::updateAccessibility(&focused);
+}
+
+void ListTable::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // In place of the list view's own focus event: while the window changes
+    // screens, the new row's waits for the arrival (heading, row, position).
+    if (owner && owner->reloadingTable) {
+        QPointer<ListTable> self(this);
+        A11yAnnouncer::holdFocus([self] {
+            if (self)
+                self->presentFocusedRow();
+        });
+        // A screen that says nothing on arrival still moves the reader's focus.
+        Dispatch::toMain([] { A11yAnnouncer::releaseFocus(); });
+    } else {
+        presentFocusedRow();
+    }
+    QAbstractItemView::currentChanged(current, previous);
+}
+
 void ListTable::focusInEvent(QFocusEvent* event) {
     QListView::focusInEvent(event);
+    // Qt names the list when it gains focus (back from another window, say);
+    // the reader should land on the selected row, as a user moving there would.
+    if (!(owner && owner->reloadingTable) && !A11yAnnouncer::holdingFocus())
+        presentFocusedRow();
     QPointer<MainWindow> window = owner;
     Dispatch::toMain([window] {
         if (window)

@@ -75,10 +75,13 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     void asUserMove(const std::function<void()>& work);
     void select(std::int64_t row, bool scroll);
+    // Tells assistive technology which row has focus (the selected one).
+    void presentFocusedRow();
 
     ListTableRows* rows_;
     QRegion exposed_;

@@ -26,6 +26,9 @@ pyatspi.Registry.registerKeystrokeListener(
     synchronous=True,
     preemptive=True,
 )
+# The registry must answer too: under load it can come up without reaching
+# the accessibility bus, and then every key waits out the bridge's time-out.
+pyatspi.Registry.getDesktop(0).childCount
 with open(sys.argv[1], "w") as ready:
     ready.write("listening\n")
 pyatspi.Registry.start()

@@ -78,8 +78,9 @@ TEST_F(AccessibilityTest, AnnouncementsShowAsANotificationInTheStatusLine) {
     EXPECT_TRUE(fallback->entries().empty());
 
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(status.get());
-    ASSERT_EQ(bar->childCount(), 1);
+    ASSERT_GE(bar->childCount(), 2) << "texts in quick succession take turns among notifications";
     QAccessibleInterface* note = bar->child(0);
+    EXPECT_NE(bar->child(1), note);
     EXPECT_EQ(note->role(), QAccessible::Notification);
     EXPECT_TRUE(note->text(QAccessible::Name).isEmpty()) << "a name would be read before the label";
     EXPECT_EQ(note->parent(), bar);

@@ -3,16 +3,25 @@
 #include <QAccessible>
 #include <QPointer>
 #include <QWidget>
+#include <utility>
 
 namespace {
 
-class NotificationInterface;
+// Orca drops an event that a later one of the same kind from the same object
+// makes obsolete, so texts shown in quick succession take turns among a few
+// notifications.
+constexpr int slotCount = 4;
 
-struct Region {
-    QPointer<QWidget> host;
+struct Slot {
     QString text;
     QAccessible::Id notification = 0;
     QAccessible::Id label = 0;
+};
+
+struct Region {
+    QPointer<QWidget> host;
+    Slot slot[slotCount];
+    int next = 0;
 };
 
 Region& region() {
@@ -25,23 +34,27 @@ QRect hostRect() {
     return host ? QRect(host->mapToGlobal(QPoint(0, 0)), host->size()) : QRect();
 }
 
+QWindow* hostWindow() {
+    return region().host ? region().host->window()->windowHandle() : nullptr;
+}
+
 // The text itself, as a label: Orca flashes a notification's labels on braille.
 class LabelInterface : public QAccessibleInterface {
 public:
+    explicit LabelInterface(int slot)
+        : slot_(slot) {}
     bool isValid() const override { return region().host; }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return region().host ? region().host->window()->windowHandle() : nullptr;
-    }
+    QWindow* window() const override { return hostWindow(); }
     QAccessibleInterface* parent() const override {
-        return QAccessible::accessibleInterface(region().notification);
+        return QAccessible::accessibleInterface(region().slot[slot_].notification);
     }
     QAccessibleInterface* child(int) const override { return nullptr; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Name ? region().text : QString();
+        return t == QAccessible::Name ? region().slot[slot_].text : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override { return hostRect(); }
@@ -51,43 +64,52 @@ public:
         s.readOnly = true;
         return s;
     }
+
+private:
+    int slot_;
 };
 
 // A notification without a name of its own, so its text is read once (from the label).
 class NotificationInterface : public QAccessibleInterface {
 public:
+    explicit NotificationInterface(int slot)
+        : slot_(slot) {}
     bool isValid() const override { return region().host; }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return region().host ? region().host->window()->windowHandle() : nullptr;
-    }
+    QWindow* window() const override { return hostWindow(); }
     QAccessibleInterface* parent() const override {
         return region().host ? QAccessible::queryAccessibleInterface(region().host.data()) : nullptr;
     }
     QAccessibleInterface* child(int index) const override {
-        return index == 0 ? QAccessible::accessibleInterface(region().label) : nullptr;
+        return index == 0 ? QAccessible::accessibleInterface(region().slot[slot_].label) : nullptr;
     }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     int childCount() const override { return 1; }
     int indexOfChild(const QAccessibleInterface* child) const override {
-        return child && child == QAccessible::accessibleInterface(region().label) ? 0 : -1;
+        return child && child == QAccessible::accessibleInterface(region().slot[slot_].label) ? 0 : -1;
     }
     QString text(QAccessible::Text) const override { return {}; }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override { return hostRect(); }
     QAccessible::Role role() const override { return QAccessible::Notification; }
     QAccessible::State state() const override { return {}; }
+
+private:
+    int slot_;
 };
 
 void ensureObjects() {
-    Region& r = region();
-    if (!r.notification || !QAccessible::accessibleInterface(r.notification))
-        r.notification = QAccessible::registerAccessibleInterface(new NotificationInterface);
-    if (!r.label || !QAccessible::accessibleInterface(r.label))
-        r.label = QAccessible::registerAccessibleInterface(new LabelInterface);
+    for (int i = 0; i < slotCount; ++i) {
+        Slot& s = region().slot[i];
+        if (!s.notification || !QAccessible::accessibleInterface(s.notification))
+            s.notification = QAccessible::registerAccessibleInterface(new NotificationInterface(i));
+        if (!s.label || !QAccessible::accessibleInterface(s.label))
+            s.label = QAccessible::registerAccessibleInterface(new LabelInterface(i));
+    }
 }
 
 std::string lastText;
+std::function<void()> heldFocus;
 
 } // namespace
 
@@ -100,11 +122,15 @@ void A11yAnnouncer::adopt(QWidget* host) {
     region().host = host;
 }
 
-QAccessibleInterface* A11yAnnouncer::notificationOf(const QWidget* host) {
-    if (!host || region().host != host)
+int A11yAnnouncer::notificationCount(const QWidget* host) {
+    return host && region().host == host ? slotCount : 0;
+}
+
+QAccessibleInterface* A11yAnnouncer::notificationOf(const QWidget* host, int index) {
+    if (index < 0 || index >= notificationCount(host))
         return nullptr;
     ensureObjects();
-    return QAccessible::accessibleInterface(region().notification);
+    return QAccessible::accessibleInterface(region().slot[index].notification);
 }
 
 bool A11yAnnouncer::reachesBus() {
@@ -133,13 +159,46 @@ void A11yAnnouncer::announce(const std::string& text, int priority) {
     // Orca 43 never cuts its own speech for a new text (only a key press
     // does), so both priorities are shown alike: what the user just did has
     // already silenced what was being said.
+    show(text);
+}
+
+void A11yAnnouncer::announceAround(const std::string& before, const std::string& after,
+                                   const std::string& whole, int priority) {
+    if (!reachesBus() || !heldFocus) {
+        releaseFocus();
+        announce(whole, priority);
+        return;
+    }
+    if (!before.empty())
+        show(before);
+    releaseFocus();
+    if (!after.empty())
+        show(after);
+}
+
+void A11yAnnouncer::show(const std::string& text) {
     ensureObjects();
     Region& r = region();
-    r.text = QString::fromStdString(text);
+    Slot& slot = r.slot[r.next];
+    r.next = (r.next + 1) % slotCount;
+    slot.text = QString::fromStdString(text);
     lastText = text;
-    QAccessibleInterface* notification = QAccessible::accessibleInterface(r.notification);
+    QAccessibleInterface* notification = QAccessible::accessibleInterface(slot.notification);
     QAccessibleEvent shown(notification, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
+}
+
+void A11yAnnouncer::holdFocus(std::function<void()> present) {
+    heldFocus = std::move(present);
+}
+
+bool A11yAnnouncer::holdingFocus() {
+    return static_cast<bool>(heldFocus);
+}
+
+void A11yAnnouncer::releaseFocus() {
+    if (auto present = std::exchange(heldFocus, nullptr))
+        present();
 }
 
 void A11yAnnouncer::stop() {

@@ -24,14 +24,25 @@ public:
     ~A11yAnnouncer() override;
 
     void announce(const std::string& text, int priority) override;
+    void announceAround(const std::string& before, const std::string& after, const std::string& whole,
+                        int priority) override;
     void stop() override;
+
+    // A list row that has just become focused while its window was changing
+    // screens: its focus event waits for the arrival, which lets the screen
+    // reader read the row between heading and position. What is held is
+    // presented by the next arrival or by release(), whichever comes first.
+    static void holdFocus(std::function<void()> present);
+    static void releaseFocus();
+    static bool holdingFocus();
 
     // The widget whose accessible object holds the notification (the status
     // line); the latest one adopted wins.
     static void adopt(QWidget* host);
-    // The notification as the host's accessible child, or null when the
+    // The notifications as the host's accessible children: none when the
     // widget is not the host.
-    static QAccessibleInterface* notificationOf(const QWidget* host);
+    static int notificationCount(const QWidget* host);
+    static QAccessibleInterface* notificationOf(const QWidget* host, int index);
     // Whether announcements reach the screen reader through the bus now.
     static bool reachesBus();
     // The text of the last announcement shown.
@@ -39,6 +50,7 @@ public:
 
 private:
     std::shared_ptr<platform::ScreenReaderChannel> fallback();
+    static void show(const std::string& text);
 
     Factory makeFallback_;
     std::shared_ptr<platform::ScreenReaderChannel> fallback_;
