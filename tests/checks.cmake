@@ -98,3 +98,14 @@ if(XVFB_RUN AND XDOTOOL)
                      ${CMAKE_SOURCE_DIR}/tests/scripts/typing_keys_check.sh $<TARGET_FILE:tarvelo>)
     set_tests_properties(typing_keys PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
 endif()
+
+# Tarvelo with Orca running, on a desktop of its own (tests/orca/orca-session): a first start, the main
+# menu, Info, Options, Preferences and a help page by keys, checked against what Orca itself said.
+find_program(ORCA_PROGRAM orca)
+find_program(PAREC_PROGRAM parec)
+if(ORCA_PROGRAM AND PAREC_PROGRAM AND XDOTOOL)
+    add_test(NAME orca_end_to_end
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/orca/orca-session /usr/bin/python3
+                     ${CMAKE_SOURCE_DIR}/tests/orca/e2e.py $<TARGET_FILE:tarvelo>)
+    set_tests_properties(orca_end_to_end PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+endif()

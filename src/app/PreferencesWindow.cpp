@@ -105,8 +105,19 @@ QLabel* PreferencesWindow::rowLabel(const QString& text, QWidget* control) {
     QString name = text;
     if (name.endsWith(QLatin1Char(':')))
         name.chop(1);
-    // The control carries the name, so a screen reader says it once.
+    // The control carries the name, so a screen reader says it once. Orca
+    // names a drop-down list by its label and leaves its value out, so the
+    // label as assistive technology reads it carries the value too.
     control->setAccessibleName(name);
+    if (auto* box = qobject_cast<QComboBox*>(control)) {
+        auto named = [box, label, name] {
+            const QString withValue = name + QStringLiteral(": ") + box->currentText();
+            box->setAccessibleName(withValue);
+            label->setAccessibleName(withValue);
+        };
+        QObject::connect(box, &QComboBox::currentTextChanged, box, named);
+        named();
+    }
     return label;
 }
 

@@ -24,6 +24,11 @@ public:
         (void)after;
         announce(whole, priority);
     }
+    // True when the screen reader never cuts its own speech for a new text
+    // (Orca 43): an interrupting text then leaves what was gathered to be said
+    // first instead of dropping it, so nothing is lost; the user's key has
+    // already cut off what was being said.
+    virtual bool keepsGathered() const { return false; }
     // Silences what the program itself still says (the screen reader's own
     // speech stops with its own keys).
     virtual void stop() {}

@@ -309,6 +309,9 @@ void Speaker::arriveAtList(std::string_view title, const std::optional<std::stri
         // Interrupting, at once: what was gathered goes, the arrival is posted now.
         if (muted)
             return;
+        // A confirmation still gathered is said before the new screen, not lost.
+        if (channel_->keepsGathered())
+            flush();
         pending_.clear();
         pendingInterrupt_ = false;
         channel_->announceAround(punctuated(heading), position ? punctuated(*position) : std::string(),
@@ -385,7 +388,8 @@ void Speaker::say(std::string text, bool interrupt) {
         return;
     }
     if (interrupt) {
-        pending_.clear();
+        if (!channel_->keepsGathered())
+            pending_.clear();
         pendingInterrupt_ = true;
     }
     pending_.push_back(std::move(text));

@@ -271,8 +271,14 @@ void ListTable::focusInEvent(QFocusEvent* event) {
     QListView::focusInEvent(event);
     // Qt names the list when it gains focus (back from another window, say);
     // the reader should land on the selected row, as a user moving there would.
-    if (!(owner && owner->reloadingTable) && !A11yAnnouncer::holdingFocus())
-        presentFocusedRow();
+    // Qt tells of the list's own focus after this handler: the row's comes next.
+    if (!(owner && owner->reloadingTable) && !A11yAnnouncer::holdingFocus()) {
+        QPointer<ListTable> self(this);
+        Dispatch::toMain([self] {
+            if (self && !A11yAnnouncer::holdingFocus())
+                self->presentFocusedRow();
+        });
+    }
     QPointer<MainWindow> window = owner;
     Dispatch::toMain([window] {
         if (window)

@@ -27,6 +27,7 @@ public:
     void announceAround(const std::string& before, const std::string& after, const std::string& whole,
                         int priority) override;
     void stop() override;
+    bool keepsGathered() const override { return reachesBus(); }
 
     // A list row that has just become focused while its window was changing
     // screens: its focus event waits for the arrival, which lets the screen
