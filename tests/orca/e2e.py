@@ -98,6 +98,14 @@ def key(name):
     subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
 
 
+def press(name, expect, calm=0.6):
+    """Presses a key, waits until Orca has said `expect` and then nothing more; returns what it said."""
+    m = mark()
+    key(name)
+    wait_for(expect, m)
+    return quiet(m, calm)
+
+
 def settings():
     with open(os.path.join(DATA, "visual_settings.json")) as f:
         return json.load(f)
@@ -191,10 +199,7 @@ def main():
     m = mark()
     start()
     wait_for("Tarvelo", m)
-    m = mark()
-    key("Return")
-    wait_for("Speech Output", m)
-    lines = quiet(m)
+    lines = press("Return", "Speech Output")
     check(any("Now on: Orca" in l for l in lines), "the speech output chooser is heard, on Orca")
     m = mark()
     key("Return")  # keep Orca
@@ -209,10 +214,7 @@ def main():
     m = mark()
     key("Return")
     wait_for("Press Return to continue to the menu.", m)
-    m = mark()
-    key("Return")
-    wait_for("Ada's Menu", m)
-    lines = quiet(m)
+    lines = press("Return", "Ada's Menu")
     check(lines[:3] == ["Ada's Menu.", "Learn to Play.", "1 of 13."],
           "the main menu's arrival is heading, row, position (Orca said %r)" % lines)
     heard_once(lines, "the main menu's arrival")
@@ -221,46 +223,28 @@ def main():
 
     # --- One step per stepper key -------------------------------------------------------
     volume = settings().get("music_volume")
-    m = mark()
-    key("F3")
-    wait_for("percent", m)
-    lines = quiet(m)
+    lines = press("F3", "percent")
     # Volumes are stored as fractions: one step is a tenth.
     step = round(min(1.0, volume + 0.1), 2)
     time.sleep(0.3)
     check(round(settings().get("music_volume"), 2) == step,
           "one F3 raises the music volume one step (%s -> %s)" % (volume, settings().get("music_volume")))
     heard_once(lines, "the music volume answer")
-    m = mark()
-    key("Page_Up")
-    wait_for("Speech rate", m)
-    lines = quiet(m)
+    lines = press("Page_Up", "Speech rate")
     check(len([l for l in lines if "Speech rate" in l]) == 1, "one Page Up is answered once (%r)" % lines)
 
     # --- Info, and Escape back --------------------------------------------------------
     for _ in range(9):  # Learn to Play -> Info (the eleventh row)
         key("Down")
-    m = mark()
-    key("Down")
-    wait_for("Info", m)
-    quiet(m)
-    m = mark()
-    key("Return")
-    wait_for("About This App", m)
-    lines = quiet(m)
+    press("Down", "Info")
+    lines = press("Return", "About This App")
     heard_once(lines, "Info's arrival")
-    m = mark()
-    key("Escape")
-    wait_for("Ada's Menu", m)
-    lines = quiet(m, 1.0)
+    lines = press("Escape", "Ada's Menu", 1.0)
     check(not any("quit" in l.lower() for l in lines), "one Escape on Info goes back to the main menu, no quit question (%r)" % lines)
     heard_once(lines, "the return to the main menu")
 
     # --- The quit question by keys ----------------------------------------------------------
-    m = mark()
-    key("Escape")
-    wait_for("Are you sure you want to quit?", m)
-    lines = quiet(m)
+    lines = press("Escape", "Are you sure you want to quit?")
     check(True, "the quit question is spoken (%r)" % lines)
     m = mark()
     key("Escape")  # No
@@ -272,45 +256,27 @@ def main():
     key("Down")  # Info -> Options
     wait_for("Options", m)
     quiet(m)
-    m = mark()
-    key("Return")
-    wait_for("Change Name", m)
-    lines = quiet(m)
+    lines = press("Return", "Change Name")
     heard_once(lines, "Options' arrival")
     m = mark()
     key("p")  # type-select: Preferences Window...
     wait_for("Preferences Window", m)
     quiet(m)
-    m = mark()
-    key("Return")
-    wait_for("Preferences", m)
-    lines = quiet(m, 1.0)
+    lines = press("Return", "Preferences", 1.0)
     check(any("Speech output: Orca" in l for l in lines),
           "Preferences' first control is read with its name and value (%r)" % lines)
     heard_once(lines, "Preferences' arrival")
-    m = mark()
-    key("Escape")
-    wait_for("Preferences Window", m)
-    lines = quiet(m, 1.0)
+    lines = press("Escape", "Preferences Window", 1.0)
     check(lines and "Preferences Window" in lines[-1],
           "focus back in the main window lands on the selected row (%r)" % lines)
-    m = mark()
-    key("Escape")
-    wait_for("Ada's Menu", m)
-    quiet(m)
+    press("Escape", "Ada's Menu")
 
     # --- A help page, Read All, Stop Speaking ---------------------------------------------------
     sink = Sink()
     try:
-        m = mark()
-        key("F1")
-        wait_for("Help Topics", m)
-        lines = quiet(m)
+        lines = press("F1", "Help Topics")
         heard_once(lines, "Help Topics' arrival")
-        m = mark()
-        key("Return")
-        wait_for(" lines.", m)
-        quiet(m)
+        press("Return", " lines.")
         m = mark()
         key("r")
         wait_for("Press Return to continue.", m)
