@@ -60,6 +60,13 @@ if(XVFB_RUN AND XDOTOOL)
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
                      ${CMAKE_SOURCE_DIR}/tests/scripts/games_menu_keys_check.sh $<TARGET_FILE:tarvelo>)
     set_tests_properties(games_menu_keys PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+    # The five games played from the main menu to their final scores by keys alone, on known words of a
+    # fixture resources folder; Word Scramble saved, the program restarted and the game resumed; and each
+    # game on data it cannot be played with.
+    add_test(NAME games_play_keys
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24" ${Python3_EXECUTABLE}
+                     ${CMAKE_SOURCE_DIR}/tests/scripts/games_play_keys_check.py $<TARGET_FILE:tarvelo>)
+    set_tests_properties(games_play_keys PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
     # The dictionary against the local mock and a journal entry spell-checked and saved, by keys alone;
     # then a second entry, the program killed and started again: the draft comes back word for word.
     add_test(NAME writing_tools_keys

@@ -69,12 +69,7 @@ void CategoryGame::start() {
         cannotContinue(noWordsSentence());
         return;
     }
-    started = true;
-    scores.resetCurrent();
-    statsStart(nullptr);
-    play("game_start");
-    if (auto* h = currentHost())
-        h->startMusic(musicName());
+    beginGame();
     say("Category Challenge! " + difficultyTitle() + " difficulty. " + decimal(maxRounds) +
             " rounds. Let's go!",
         introInterrupt);
@@ -228,10 +223,7 @@ void CategoryGame::continueAfterCancel() {
 }
 
 void CategoryGame::resumeRestored() {
-    started = true;
-    play("game_start");
-    if (auto* h = currentHost())
-        h->startMusic(musicName());
+    beginResumedGame();
     newPrompt();
     say("Welcome back to Category Challenge. " + difficultyTitle() + " difficulty. " + roundLine(), true);
     if (auto* h = currentHost())

@@ -83,6 +83,22 @@ double GameEngine::hostNow() const {
     return h ? h->now() : 0;
 }
 
+void GameEngine::beginGame() {
+    started = true;
+    scores.resetCurrent();
+    statsStart(nullptr);
+    play("game_start");
+    if (auto* h = currentHost())
+        h->startMusic(musicName());
+}
+
+void GameEngine::beginResumedGame() {
+    started = true;
+    play("game_start");
+    if (auto* h = currentHost())
+        h->startMusic(musicName());
+}
+
 void GameEngine::newPrompt() {
     ++generation;
     promptPostedAt = hostNow();

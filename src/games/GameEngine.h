@@ -128,6 +128,11 @@ public:
     // --- What games call ----------------------------------------------------------------
     void say(const std::string& text, bool interrupt);
     void play(const std::string& sound);
+    // The opening every new game shares: started, the running score and streak
+    // reset, the statistics started afresh, the start sound and the game's music.
+    void beginGame();
+    // The same for a game resumed from a save, whose score and statistics came with it.
+    void beginResumedGame();
     // A new question: keys stamped before now no longer count.
     void newPrompt();
     Scores::Award correct(std::int64_t points);

@@ -88,12 +88,7 @@ void HangmanGame::start() {
         cannotContinue(noWordsSentence());
         return;
     }
-    started = true;
-    scores.resetCurrent();
-    statsStart(nullptr);
-    play("game_start");
-    if (auto* h = currentHost())
-        h->startMusic(musicName());
+    beginGame();
     say("Hangman! " + difficultyTitle() + " difficulty. " + livesPhrase(maxLives) + " per word. Let's go!",
         introInterrupt);
     loadWord();
@@ -246,10 +241,7 @@ void HangmanGame::returnPressed(const std::string&) {
 }
 
 void HangmanGame::resumeRestored() {
-    started = true;
-    play("game_start");
-    if (auto* h = currentHost())
-        h->startMusic(musicName());
+    beginResumedGame();
     say("Welcome back to Hangman. " + difficultyTitle() + " difficulty. " +
             SavedGames::countPhrase(wordsCompleted, "word") + " completed.",
         true);

@@ -51,12 +51,7 @@ void ScrambleGame::start() {
         cannotContinue(noWordsSentence());
         return;
     }
-    started = true;
-    scores.resetCurrent();
-    statsStart(nullptr);
-    play("game_start");
-    if (auto* h = currentHost())
-        h->startMusic(musicName());
+    beginGame();
     say("Word Scramble! " + difficultyTitle() + " difficulty. " +
             decimal(static_cast<std::int64_t>(words.size())) + " words. Let's go!",
         introInterrupt);
@@ -176,10 +171,7 @@ void ScrambleGame::continueAfterCancel() {
 }
 
 void ScrambleGame::resumeRestored() {
-    started = true;
-    play("game_start");
-    if (auto* h = currentHost())
-        h->startMusic(musicName());
+    beginResumedGame();
     newPrompt();
     say("Welcome back to Word Scramble. " + difficultyTitle() + " difficulty. Word " + decimal(index + 1) +
             " of " + decimal(static_cast<std::int64_t>(words.size())) + ". The letters are: " + letters(),

@@ -88,12 +88,7 @@ void SpeedSpellGame::start() {
         cannotContinue(noWordsSentence());
         return;
     }
-    started = true;
-    scores.resetCurrent();
-    statsStart(nullptr);
-    play("game_start");
-    if (auto* h = currentHost())
-        h->startMusic(musicName());
+    beginGame();
     const std::string intro = "Speed Spell! " + difficultyTitle() + " difficulty. " + decimal(limit()) +
                               " seconds per word. Get ready!";
     say(intro, true);

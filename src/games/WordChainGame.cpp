@@ -76,13 +76,8 @@ void WordChainGame::start() {
         cannotContinue(noWordsSentence());
         return;
     }
-    started = true;
-    scores.resetCurrent();
-    statsStart(nullptr);
     letter = letters[randomBelow(letters.size())];
-    play("game_start");
-    if (auto* h = currentHost())
-        h->startMusic(musicName());
+    beginGame();
     newPrompt();
     say("Word Chain! " + difficultyTitle() + " difficulty. " +
             (online ? "Online dictionary" : "Offline word list") + ". Starting letter: " + upper() + ". Go!",
@@ -252,10 +247,7 @@ void WordChainGame::endNow() {
 }
 
 void WordChainGame::resumeRestored() {
-    started = true;
-    play("game_start");
-    if (auto* h = currentHost())
-        h->startMusic(musicName());
+    beginResumedGame();
     newPrompt();
     say("Welcome back to Word Chain. " + difficultyTitle() + " difficulty. " + words() +
             " in your chain. The last word was " + (chain.empty() ? std::string() : chain.back()) +

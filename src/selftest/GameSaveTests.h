@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,11 @@ nlohmann::json chainSave(const std::vector<std::string>& words,
 std::string letters(std::int64_t n);
 // "s.json" in the fresh scratch folder "saves-<name>".
 std::string scratchSave(SelfTester& t, const std::string& name);
+
+// Whether anything (a link included) is at the path; a file's bytes, none when it cannot be
+// read; bytes written over whatever was there.
+bool exists(const std::string& path);
+std::optional<std::string> readText(const std::string& path);
+void writeBytes(const std::string& path, const std::string& bytes);
 
 } // namespace GameSaveTests

@@ -13,9 +13,6 @@
 
 namespace GameSaveTests {
 
-namespace {
-
-using json = nlohmann::json;
 namespace fs = std::filesystem;
 
 bool exists(const std::string& path) {
@@ -34,6 +31,10 @@ void writeBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
+
+namespace {
+
+using json = nlohmann::json;
 
 json readJSON(const std::string& path) {
     const auto bytes = readText(path);

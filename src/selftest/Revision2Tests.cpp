@@ -8,31 +8,16 @@
 #include "selftest/SelfTester.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace Revision2Tests {
 
 namespace {
 
 using json = nlohmann::json;
-namespace fs = std::filesystem;
+using GameSaveTests::exists;
+using GameSaveTests::writeBytes;
 
-bool exists(const std::string& path) {
-    std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
-}
-
-std::optional<std::string> bytesOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using GameSaveTests::readText;
 
 void folding(SelfTester& t) {
     t.section("Revision 2: what the games accept (1.7)");
@@ -70,28 +55,28 @@ void saves(SelfTester& t) {
     const std::string path = t.scratch("rev2saves") + "/saved_word_chain.json";
     auto slot = std::make_shared<SaveSlot>("word_chain", path);
     t.check("a valid save is written", slot->save(GameSaveTests::chainSave({"apple", "egg"}), true));
-    const auto before = bytesOf(path);
+    const auto before = readText(path);
     t.check("an invalid snapshot fails the write", !slot->save(GameSaveTests::chainSave({"café"}), true));
     t.check("it goes to .bad", exists(path + ".bad"));
-    t.check("and the last good save is untouched", bytesOf(path) == before);
+    t.check("and the last good save is untouched", readText(path) == before);
     slot->save(GameSaveTests::chainSave({"zz", "zebra"}, [](json& s) { s["score"] = "lots"; }), true);
     t.check("the newest bad snapshot overwrites .bad",
-            bytesOf(path + ".bad").value_or("").find("lots") != std::string::npos);
+            readText(path + ".bad").value_or("").find("lots") != std::string::npos);
     t.check("no .tmp left behind", !exists(path + ".tmp"));
 
     std::error_code ec;
-    fs::remove(path + ".bad", ec);
+    std::filesystem::remove(path + ".bad", ec);
     for (int pass = 1; pass <= 2; ++pass) {
         const json bad =
             GameSaveTests::chainSave({"dog", "cat"}, [](json& s) { s["state"]["current_letter"] = "x"; });
-        write(path, bad.dump());
+        writeBytes(path, bad.dump());
         const auto loaded = std::make_shared<SaveSlot>("word_chain", path)->load();
         const std::string n = std::to_string(pass);
         t.check("an invalid save loads as invalid (" + n + ")", loaded.status == SaveStatus::invalid);
         t.check("it is moved, never deleted (" + n + ")",
                 exists(path + (pass == 1 ? ".bad" : ".bad-2")) && !exists(path));
     }
-    write(path, "{not json");
+    writeBytes(path, "{not json");
     const auto loaded = std::make_shared<SaveSlot>("word_chain", path)->load();
     t.check("unparseable bytes are still corrupt (.corrupt-N)",
             loaded.status == SaveStatus::corrupt && exists(path + ".corrupt-1"));

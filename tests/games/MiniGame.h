@@ -38,12 +38,7 @@ public:
             cannotContinue(noWordsSentence());
             return;
         }
-        started = true;
-        scores.resetCurrent();
-        statsStart(nullptr);
-        play("game_start");
-        if (auto* h = currentHost())
-            h->startMusic(musicName());
+        beginGame();
         say("Mini! Starting letter: " + upper() + ".", introInterrupt);
         newPrompt();
         if (auto* h = currentHost())
@@ -79,10 +74,7 @@ public:
     }
 
     void resumeRestored() override {
-        started = true;
-        play("game_start");
-        if (auto* h = currentHost())
-            h->startMusic(musicName());
+        beginResumedGame();
         newPrompt();
         say("Welcome back. Next letter: " + upper() + ".", true);
     }

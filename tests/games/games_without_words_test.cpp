@@ -23,24 +23,21 @@ public:
     explicit GameWordsFrom(const std::string& folder)
         : fixture_((testpaths::testsDir() / "fixtures" / "games" / folder).string()) {
         fixture_.loadSmall();
-        WordData& shared = WordData::shared();
-        std::swap(shared.easy, fixture_.easy);
-        std::swap(shared.medium, fixture_.medium);
-        std::swap(shared.hard, fixture_.hard);
-        std::swap(shared.hangman, fixture_.hangman);
-        std::swap(shared.categories, fixture_.categories);
+        swapLists();
     }
-    ~GameWordsFrom() {
-        WordData& shared = WordData::shared();
-        std::swap(shared.easy, fixture_.easy);
-        std::swap(shared.medium, fixture_.medium);
-        std::swap(shared.hard, fixture_.hard);
-        std::swap(shared.hangman, fixture_.hangman);
-        std::swap(shared.categories, fixture_.categories);
-    }
+    ~GameWordsFrom() { swapLists(); }
     WordData& fixture() { return fixture_; }
 
 private:
+    void swapLists() {
+        WordData& shared = WordData::shared();
+        std::swap(shared.easy, fixture_.easy);
+        std::swap(shared.medium, fixture_.medium);
+        std::swap(shared.hard, fixture_.hard);
+        std::swap(shared.hangman, fixture_.hangman);
+        std::swap(shared.categories, fixture_.categories);
+    }
+
     WordData fixture_;
 };
 

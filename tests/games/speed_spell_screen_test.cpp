@@ -5,6 +5,9 @@
 #include "app/Command.h"
 #include "games/SpeedSpellGame.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class SpeedSpellScreen : public GameScreenTest {
@@ -42,6 +45,22 @@ TEST_F(SpeedSpellScreen, TheClockWaitsForTheVoiceToFinishTheWord) {
     EXPECT_FALSE(game->awaitingHeard);
     EXPECT_GE(game->startTime, before);
     EXPECT_LE(game->startTime, platform::uptime());
+}
+
+TEST_F(SpeedSpellScreen, AWordHeardBehindADialogStartsItsClockOnlyWhenTheDialogCloses) {
+    game = std::make_shared<SpeedSpellGame>("hard", App::shared().scores, std::vector<std::string>{"cat"});
+    recorder->holdSpeech(true);
+    startAndCountDown();
+    ASSERT_TRUE(game->awaitingHeard);
+    screen->willDisappear(); // a dialog covers the game while the word is still being said
+    recorder->finishSpeaking();
+    dispatch->advance(0.1);
+    EXPECT_FALSE(game->awaitingHeard);
+    ASSERT_TRUE(game->pausedAt.has_value());
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    game->resume();
+    EXPECT_LT(game->elapsed(), 0.03);
+    EXPECT_GT(game->remaining(), 5.9);
 }
 
 TEST_F(SpeedSpellScreen, AVoiceThatNeverFinishesHoldsTheClockNoLongerThanHalfAMinute) {
