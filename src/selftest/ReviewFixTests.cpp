@@ -1,10 +1,12 @@
 #include "selftest/ReviewFixTests.h"
 
+#include "app/App.h"
 #include "data/SafeJSON.h"
 #include "data/Scores.h"
 #include "games/GameLauncher.h"
 #include "games/GameScreen.h"
 #include "games/HangmanGame.h"
+#include "games/ProgressScreens.h"
 #include "games/SaveSlot.h"
 #include "games/SavedGames.h"
 #include "games/ScrambleGame.h"
@@ -226,7 +228,11 @@ void wording(SelfTester& t) {
     const std::string prefix = game->endPrefix();
     t.check("Chain of 1 word", startsWith(prefix, "Game over! Chain of 1 word. "), [&] { return prefix; });
     game->endNow();
-    // "Best word chain" and the high-score streak join here with the statistics screens.
+    App& app = App::shared();
+    app.session.bestChain = 1;
+    const auto stats = ProgressScreens::statisticsLines();
+    t.check("Best word chain: 1 word",
+            std::find(stats.begin(), stats.end(), "Best word chain: 1 word") != stats.end());
     auto menu = GameLauncher::submenu("hangman");
     const std::string row = menu->rowText(1);
     const std::string rowHint = menu->rowHint(1).value_or("");
@@ -234,6 +240,12 @@ void wording(SelfTester& t) {
             row.find("Left and Right") == std::string::npos &&
                 rowHint.find("Left and Right") != std::string::npos,
             [&] { return row + " / " + rowHint; });
+    app.scores.highScores["hangman"] = {Scores::Entry{.score = 300, .date = "", .streak = 4}};
+    const auto table = ProgressScreens::highScoreLines("hangman");
+    t.check("High Scores names the end-of-game streak honestly",
+            !table.empty() && table.front().find("streak at the end 4") != std::string::npos,
+            [&] { return table.empty() ? std::string() : table.front(); });
+    app.scores.highScores["hangman"].clear();
     t.check("end-of-game wait grows with the joined announcement",
             GameScreen::voiceOverSeconds("Game over!") < GameScreen::voiceOverSeconds(std::string(100, 'x')));
 }
