@@ -1,5 +1,6 @@
 // How long it takes from asking for an effect to the mixer having it: the
 // decoded sound is already in memory, so this is the whole cost of a key's click.
+#include "data/Paths.h"
 #include "platform/Dispatch.h"
 #include "platform/desktop/SdlAudioBackend.h"
 #include "speech/Audio.h"
@@ -7,7 +8,11 @@
 #include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -71,5 +76,45 @@ void BM_EffectStartWhileOthersPlay(benchmark::State& state) {
     p.clear();
 }
 BENCHMARK(BM_EffectStartWhileOthersPlay)->Unit(benchmark::kMicrosecond);
+
+// A sounds folder holding 20,000 files (a user who dropped a music library
+// into it): a sound's lookup and the Sound Test's list, with the folder listed
+// once rather than at every lookup.
+struct CrowdedFolder {
+    CrowdedFolder() {
+        namespace fs = std::filesystem;
+        char pattern[] = "/tmp/tarvelo-crowded-XXXXXX";
+        if (mkdtemp(pattern))
+            root = pattern;
+        previous = Paths::overrideDataDir;
+        Paths::overrideDataDir = root.string();
+        fs::create_directories(Paths::soundsDir());
+        for (int i = 0; i < 20000; ++i)
+            std::ofstream(fs::path(Paths::soundsDir()) / ("track " + std::to_string(i) + ".mp3"));
+    }
+    ~CrowdedFolder() {
+        Paths::overrideDataDir = previous;
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    std::filesystem::path root;
+    std::optional<std::string> previous;
+};
+
+void BM_SoundLookupInACrowdedFolder(benchmark::State& state) {
+    CrowdedFolder folder;
+    Player p;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.audio.resolve("intro"));
+}
+BENCHMARK(BM_SoundLookupInACrowdedFolder)->Unit(benchmark::kMicrosecond);
+
+void BM_SoundTestListOfACrowdedFolder(benchmark::State& state) {
+    CrowdedFolder folder;
+    Player p;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.audio.soundTestList());
+}
+BENCHMARK(BM_SoundTestListOfACrowdedFolder)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -49,6 +49,9 @@ protected:
         Audio::silent = false;
         Audio::shared().use(sound);
         Audio::shared().useSettings([this]() -> const Settings& { return settings; });
+        // As at launch, the effects (the stand-ins above among them) are read before the first sound.
+        Audio::shared().loadEffects();
+        queue->runPending();
 
         Theme::useSettings([this]() -> const Settings& { return settings; });
         Theme::useAppearance(appearance);

@@ -84,6 +84,8 @@ TEST_F(AudioMixerTest, FilesTheMixerCannotPlayAreReportedAndTheBuiltInSoundsUsed
     EXPECT_EQ(audio.resolve("correct"), Paths::resource("sounds/correct.wav"));
     EXPECT_EQ(audio.resolve("wrong"), Paths::resource("sounds/wrong.wav"));
     EXPECT_EQ(audio.resolve("tick"), user("tick.wav"));
+    audio.loadEffects();
+    EXPECT_TRUE(pumpUntil([&] { return audio.hasCached("tick"); }));
     EXPECT_NEAR(audio.duration("tick"), audio.duration("hint"), 1e-6);
 
     const auto broken = audio.brokenOverrides();
@@ -124,6 +126,33 @@ TEST_F(AudioMixerTest, StoppingABedEndsItAndTellsTheMainQueue) {
     EXPECT_EQ(ended, std::vector<platform::Voice>{bed});
 }
 
+TEST_F(AudioMixerTest, ABedPlaysFromItsFileOnTheMusicStream) {
+    mixer->open(true);
+    std::vector<platform::Voice> ended;
+    mixer->setFinishedHandler([&](platform::Voice v) { ended.push_back(v); });
+    const auto bed = mixer->openStream(Paths::resource("sounds/menu_music.wav"));
+    ASSERT_NE(bed, nullptr);
+    EXPECT_GE(bed->duration(), 20.0);
+    EXPECT_EQ(mixer->openStream(user("missing.ogg")), nullptr);
+    ScratchDir::write(user("noise.ogg"), "not audio");
+    EXPECT_EQ(mixer->openStream(user("noise.ogg")), nullptr);
+
+    const auto first = mixer->play(bed, 0.0f, true);
+    ASSERT_NE(first, 0u);
+    mixer->fade(first, 0.3f, 0.3);
+    EXPECT_TRUE(mixer->isPlaying(first));
+    // One stream at a time: the next one ends the first, which is told.
+    const auto second = mixer->play(mixer->openStream(Paths::resource("sounds/chain_music.wav")), 0.2f, true);
+    ASSERT_NE(second, 0u);
+    EXPECT_FALSE(mixer->isPlaying(first));
+    EXPECT_TRUE(mixer->isPlaying(second));
+    EXPECT_TRUE(pumpUntil([&] { return ended.size() == 1; }));
+    mixer->stop(second);
+    EXPECT_FALSE(mixer->isPlaying(second));
+    EXPECT_TRUE(pumpUntil([&] { return ended.size() == 2; }));
+    EXPECT_EQ(ended, (std::vector<platform::Voice>{first, second}));
+}
+
 // The loudest sample of 16-bit PCM, as a fraction of full scale.
 double peak(const std::string& pcm, std::size_t from, std::size_t to) {
     double best = 0;
@@ -143,6 +172,27 @@ TEST_F(AudioMixerTest, VolumesAndFadesReachTheOutput) {
     const auto sound = mixer->decode(std::vector<unsigned char>(file.begin(), file.end()));
     ASSERT_NE(sound, nullptr);
     const auto voice = mixer->play(sound, 0.5f, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    mixer->fade(voice, 0.0f, 0.05);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    mixer->stop(voice);
+    mixer.reset(); // closes the output and flushes the file
+
+    const auto heard = ScratchDir::read(capture);
+    const std::size_t bytesPerSecond = 44100 * 2 * 2;
+    ASSERT_GT(heard.size(), bytesPerSecond * 8 / 10);
+    EXPECT_NEAR(peak(heard, 0, bytesPerSecond / 2), 0.5 * peak(file, 44, file.size()), 0.01);
+    EXPECT_LT(peak(heard, heard.size() - bytesPerSecond / 10, heard.size()), 0.001) << "faded to silence";
+}
+
+TEST_F(AudioMixerTest, AStreamsVolumeAndFadeReachTheOutput) {
+    const auto capture = scratch.file("heard.raw");
+    openCapturing(capture);
+    ASSERT_TRUE(mixer->isOpen());
+    const auto file = ScratchDir::read(Paths::resource("sounds/countdown.wav"));
+    const auto stream = mixer->openStream(Paths::resource("sounds/countdown.wav"));
+    ASSERT_NE(stream, nullptr);
+    const auto voice = mixer->play(stream, 0.5f, true);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     mixer->fade(voice, 0.0f, 0.05);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -270,15 +320,14 @@ TEST_F(AudioMixerTest, TheUsersOwnFilesOfAnyKindReplaceTheBuiltInOnes) {
 
     Audio audio(mixer);
     EXPECT_EQ(audio.resolve("correct"), user("correct.aiff"));
-    EXPECT_NEAR(audio.duration("correct"), 0.5, 0.002);
     EXPECT_EQ(audio.resolve("hint"), user("hint.wav"));
-    EXPECT_NEAR(audio.duration("hint"), 2.0, 0.002);
     EXPECT_EQ(audio.resolve("tick"), Paths::resource("sounds/tick.wav"));
     EXPECT_EQ(audio.brokenOverrides(), std::vector<std::string>{"tick.wav"});
 
     audio.loadEffects();
     EXPECT_TRUE(pumpUntil([&] { return audio.hasCached("menu_move"); }));
     EXPECT_NEAR(audio.duration("correct"), 0.5, 0.002);
+    EXPECT_NEAR(audio.duration("hint"), 2.0, 0.002);
 }
 
 TEST_F(AudioMixerTest, BytesThatAreNotAudioDecodeToNothing) {

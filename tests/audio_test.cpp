@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -221,8 +223,14 @@ TEST_F(AudioTest, DurationComesFromTheSoundItself) {
     EXPECT_NEAR(audio.duration("tv_welcome_logo"), (static_cast<double>(wav) - 44) / (44100 * 2), 1e-3);
     EXPECT_EQ(audio.duration("no_such_sound"), 0.0);
     put("hint.ogg", "AUDIO 2.5 mine");
-    EXPECT_DOUBLE_EQ(audio.duration("hint"), 2.5);
     put("session_30min.ogg", notAudio);
+    // The user's files are read in the background, never by duration() on the main thread:
+    // until then the built-in sound is measured.
+    EXPECT_GT(audio.duration("hint"), 0.0);
+    EXPECT_NE(audio.duration("hint"), 2.5);
+    audio.loadEffects();
+    queue->runPending();
+    EXPECT_DOUBLE_EQ(audio.duration("hint"), 2.5);
     EXPECT_GT(audio.duration("session_30min"), 0.0) << "a broken override measures the built-in sound";
 }
 
@@ -243,6 +251,7 @@ TEST_F(AudioTest, SilentModeNeverOpensARealOutput) {
 
 TEST_F(AudioTest, ABedFadesInAndKeepsPlayingWhenAskedAgain) {
     audio.playMusic("menu_music");
+    queue->runPending(); // beds and previews are opened on a worker
     ASSERT_EQ(out->voices().size(), 1u);
     const auto bed = last();
     EXPECT_TRUE(bed.loop);
@@ -252,10 +261,12 @@ TEST_F(AudioTest, ABedFadesInAndKeepsPlayingWhenAskedAgain) {
     EXPECT_DOUBLE_EQ(bed.fades[0].seconds, 0.3);
 
     audio.playMusic("menu_music");
+    queue->runPending(); // beds and previews are opened on a worker
     EXPECT_EQ(out->voices().size(), 1u);
     EXPECT_EQ(out->find(bed.voice)->fades.size(), 1u) << "no second fade-in";
 
     audio.playMusic("hangman_music");
+    queue->runPending(); // beds and previews are opened on a worker
     const auto* old = out->find(bed.voice);
     EXPECT_TRUE(old->stopped);
     EXPECT_EQ(old->fades.size(), 1u) << "the old bed stops at once, without a fade";
@@ -266,8 +277,10 @@ TEST_F(AudioTest, ABedFadesInAndKeepsPlayingWhenAskedAgain) {
 
 TEST_F(AudioTest, AnEndedBedStartsAgainWhenAskedFor) {
     audio.playMusic("menu_music");
+    queue->runPending(); // beds and previews are opened on a worker
     out->finish(last().voice);
     audio.playMusic("menu_music");
+    queue->runPending(); // beds and previews are opened on a worker
     EXPECT_EQ(out->voices().size(), 2u);
     EXPECT_TRUE(last().playing);
 }
@@ -275,16 +288,19 @@ TEST_F(AudioTest, AnEndedBedStartsAgainWhenAskedFor) {
 TEST_F(AudioTest, MusicOffRemembersTheBedForWhenItComesOn) {
     settings.musicEnabled = false;
     audio.playMusic("chain_music");
+    queue->runPending(); // beds and previews are opened on a worker
     EXPECT_TRUE(out->voices().empty());
     EXPECT_EQ(audio.currentMusic(), "chain_music");
 
     settings.musicEnabled = true;
     audio.musicSettingChanged();
+    queue->runPending(); // beds and previews are opened on a worker
     ASSERT_EQ(out->voices().size(), 1u);
     EXPECT_EQ(last().fades.at(0).seconds, 0.3);
 
     settings.musicEnabled = false;
     audio.musicSettingChanged();
+    queue->runPending(); // beds and previews are opened on a worker
     EXPECT_TRUE(last().stopped);
     EXPECT_EQ(audio.music(), nullptr);
     EXPECT_EQ(audio.currentMusic(), "chain_music");
@@ -292,18 +308,22 @@ TEST_F(AudioTest, MusicOffRemembersTheBedForWhenItComesOn) {
 
 TEST_F(AudioTest, StoppedMusicStaysStoppedThroughTheSwitch) {
     audio.playMusic("menu_music");
+    queue->runPending(); // beds and previews are opened on a worker
     audio.stopMusic(false);
     EXPECT_TRUE(last().stopped);
     settings.musicEnabled = false;
     audio.musicSettingChanged();
+    queue->runPending(); // beds and previews are opened on a worker
     settings.musicEnabled = true;
     audio.musicSettingChanged();
+    queue->runPending(); // beds and previews are opened on a worker
     EXPECT_EQ(out->voices().size(), 1u);
     EXPECT_EQ(audio.currentMusic(), std::nullopt);
 }
 
 TEST_F(AudioTest, AFadingBedEndsOnItsOwnTimerWhileTheNextOneStarts) {
     audio.playMusic("menu_music");
+    queue->runPending(); // beds and previews are opened on a worker
     const auto first = last().voice;
     audio.stopMusic();
     EXPECT_EQ(audio.music(), nullptr);
@@ -314,6 +334,7 @@ TEST_F(AudioTest, AFadingBedEndsOnItsOwnTimerWhileTheNextOneStarts) {
 
     queue->advance(0.2);
     audio.playMusic("scramble_music");
+    queue->runPending(); // beds and previews are opened on a worker
     EXPECT_TRUE(out->find(first)->playing) << "the old bed is still fading";
     EXPECT_TRUE(last().playing);
 
@@ -327,12 +348,14 @@ TEST_F(AudioTest, AFadingBedEndsOnItsOwnTimerWhileTheNextOneStarts) {
 TEST_F(AudioTest, SilentModeOnlyRemembersTheBed) {
     Audio::silent = true;
     audio.playMusic("lesson_music");
+    queue->runPending(); // beds and previews are opened on a worker
     EXPECT_TRUE(out->voices().empty());
     EXPECT_EQ(audio.currentMusic(), "lesson_music");
 }
 
 TEST_F(AudioTest, MusicVolumeFollowsTheSettingAtOnce) {
     audio.playMusic("menu_music");
+    queue->runPending(); // beds and previews are opened on a worker
     settings.musicVolume = 80;
     audio.applyMusicVolume();
     EXPECT_FLOAT_EQ(last().fades.back().volume, 0.8f);
@@ -342,6 +365,7 @@ TEST_F(AudioTest, MusicVolumeFollowsTheSettingAtOnce) {
 TEST_F(AudioTest, AUsersBedReplacesTheBuiltInOne) {
     put("menu_music.ogg", "AUDIO 30 my-bed");
     audio.playMusic("menu_music");
+    queue->runPending(); // beds and previews are opened on a worker
     EXPECT_EQ(last().label, "my-bed");
 }
 
@@ -364,6 +388,7 @@ TEST_F(AudioTest, PreviewsPlayAtTheirVolumeButNeverBelowAudible) {
         settings.musicVolume = c.musicVolume;
         settings.soundEnabled = c.effectsOn;
         audio.previewSound(c.name);
+        queue->runPending(); // beds and previews are opened on a worker
         ASSERT_NE(audio.preview(), nullptr);
         EXPECT_FLOAT_EQ(last().volume, c.want);
         EXPECT_FALSE(last().loop);
@@ -372,9 +397,11 @@ TEST_F(AudioTest, PreviewsPlayAtTheirVolumeButNeverBelowAudible) {
 
 TEST_F(AudioTest, ANewPreviewStopsTheOldAndABedPreviewFadesAfterEightSeconds) {
     audio.previewSound("journal_music");
+    queue->runPending(); // beds and previews are opened on a worker
     const auto first = last().voice;
     queue->advance(3);
     audio.previewSound("lesson_music");
+    queue->runPending(); // beds and previews are opened on a worker
     EXPECT_TRUE(out->find(first)->stopped);
     const auto second = last().voice;
 
@@ -388,6 +415,7 @@ TEST_F(AudioTest, ANewPreviewStopsTheOldAndABedPreviewFadesAfterEightSeconds) {
     EXPECT_TRUE(out->find(second)->playing) << "faded, not stopped";
 
     audio.previewSound("correct");
+    queue->runPending(); // beds and previews are opened on a worker
     queue->advance(10);
     EXPECT_TRUE(last().fades.empty()) << "effects play to their end";
     audio.stopPreview();
@@ -397,10 +425,13 @@ TEST_F(AudioTest, ANewPreviewStopsTheOldAndABedPreviewFadesAfterEightSeconds) {
 
 TEST_F(AudioTest, PreviewsKeepTheOldOneWhenTheNewOneCannotPlayAndStaySilentWhenSilent) {
     audio.previewSound("correct");
+    queue->runPending(); // beds and previews are opened on a worker
     audio.previewSound("no_such_sound");
+    queue->runPending(); // beds and previews are opened on a worker
     EXPECT_TRUE(last().playing);
     Audio::silent = true;
     audio.previewSound("tick");
+    queue->runPending(); // beds and previews are opened on a worker
     EXPECT_EQ(out->voices().size(), 1u);
 }
 
@@ -412,6 +443,8 @@ TEST_F(AudioTest, TheSoundTestListsEffectsByNameThenBedsThenTheUsersOwnFiles) {
     put("notes.txt", "hello");
     put("Tick.WAV", good);
     fs::create_directories(user("Folder.ogg"));
+    audio.loadEffects(); // as at launch: the user's files are tested in the background
+    queue->runPending();
 
     const auto rows = audio.soundTestList();
     ASSERT_EQ(rows.size(), 56u + 9u + 1u);
@@ -437,8 +470,152 @@ TEST_F(AudioTest, TheSoundTestListsEffectsByNameThenBedsThenTheUsersOwnFiles) {
               (Audio::SoundTestRow{"Birdsong", "Birdsong (your file, not used by the app)", false, true}));
 }
 
+// --- The user's files: sizes, threads, the folder ------------------------------------
+
+TEST_F(AudioTest, FilesFarTooLargeAreRefusedWithoutBeingRead) {
+    // Sparse files: large to the file system, nothing on the disk.
+    put("correct.wav", "");
+    fs::resize_file(user("correct.wav"), Audio::largestEffectFile + 1);
+    put("menu_music.ogg", "");
+    fs::resize_file(user("menu_music.ogg"), Audio::largestBedFile + 1);
+    put("tick.ogg", "AUDIO 1.0 small");
+    EXPECT_EQ(audio.resolve("correct"), builtIn("correct"));
+    EXPECT_EQ(audio.resolve("menu_music"), builtIn("menu_music"));
+    EXPECT_EQ(audio.resolve("tick"), user("tick.ogg"));
+    EXPECT_EQ(out->decodeCount() + out->streamCount(), 1) << "only the small file was read";
+    EXPECT_EQ(audio.brokenOverridesSentence(),
+              "These sounds in your sounds folder could not be played, so the built-in ones are used: "
+              "correct.wav, menu_music.ogg.");
+}
+
+// A main queue on the test's thread and a worker thread for each piece of background work.
+class ThreadedDispatch : public Dispatch::Backend {
+public:
+    void toMain(Dispatch::Work work) override {
+        std::lock_guard lock(mutex_);
+        main_.push_back(std::move(work));
+    }
+    void toGlobal(Dispatch::Work work) override {
+        std::lock_guard lock(mutex_);
+        workers_.emplace_back(std::move(work));
+    }
+    void after(double, Dispatch::Work work) override { toMain(std::move(work)); }
+    bool isMainThread() const override { return std::this_thread::get_id() == mainId_; }
+
+    // Runs everything, on its thread, until nothing is left.
+    void drain() {
+        for (;;) {
+            std::vector<std::thread> workers;
+            std::vector<Dispatch::Work> main;
+            {
+                std::lock_guard lock(mutex_);
+                workers.swap(workers_);
+                main.swap(main_);
+            }
+            if (workers.empty() && main.empty())
+                return;
+            for (auto& w : workers)
+                w.join();
+            for (auto& m : main)
+                m();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Dispatch::Work> main_;
+    std::vector<std::thread> workers_;
+    std::thread::id mainId_ = std::this_thread::get_id();
+};
+
+TEST_F(AudioTest, TheUsersFilesAreNeverReadOnTheMainThread) {
+    auto threads = std::make_shared<ThreadedDispatch>();
+    Dispatch::install(threads);
+    put("correct.ogg", good);
+    put("menu_music.ogg", "AUDIO 1200 my-long-bed");
+    put("Birdsong.ogg", "AUDIO 200 a-song");
+    Audio fresh(out);
+    fresh.useSettings([this]() -> const Settings& { return settings; });
+    fresh.play("correct"); // before the effects are loaded
+    fresh.loadEffects();
+    fresh.playMusic("menu_music");
+    fresh.previewSound("Birdsong");
+    fresh.soundTestList();
+    threads->drain();
+    fresh.play("correct");
+    fresh.duration("correct");
+    // Only the program's own sounds ("wav") may be read there.
+    for (const auto& label : out->readOnMainThread())
+        EXPECT_EQ(label, "wav");
+    ASSERT_NE(fresh.music(), nullptr);
+    EXPECT_EQ(out->find(fresh.music()->voice)->label, "my-long-bed");
+    ASSERT_NE(fresh.preview(), nullptr);
+    EXPECT_EQ(out->find(fresh.preview()->voice)->label, "a-song");
+    EXPECT_EQ(last().label, "mine");
+    Dispatch::install(queue);
+}
+
+TEST_F(AudioTest, BedsArePlayedFromTheirFilesAndMusicComesOnWithoutWaitingForThem) {
+    put("menu_music.ogg", "AUDIO 1200 my-long-bed");
+    settings.musicEnabled = false;
+    audio.playMusic("menu_music");
+    const int read = out->decodeCount() + out->streamCount();
+    settings.musicEnabled = true;
+    audio.musicSettingChanged();
+    EXPECT_EQ(out->decodeCount() + out->streamCount(), read) << "turning music on opens nothing itself";
+    EXPECT_TRUE(out->voices().empty());
+    queue->runPending();
+    ASSERT_EQ(out->voices().size(), 1u);
+    EXPECT_TRUE(last().streamed) << "a bed is never decoded into memory";
+    EXPECT_EQ(last().label, "my-long-bed");
+    EXPECT_EQ(out->decodeCount(), 0);
+
+    // A request overtaken by another never starts.
+    audio.playMusic("hangman_music");
+    audio.playMusic("chain_music");
+    queue->runPending();
+    EXPECT_EQ(out->playing().size(), 1u);
+    EXPECT_EQ(audio.currentMusic(), "chain_music");
+    audio.playMusic("lesson_music");
+    audio.stopMusic(false);
+    queue->runPending();
+    EXPECT_TRUE(out->playing().empty());
+}
+
+TEST_F(AudioTest, TheFolderIsListedOnceAndAgainWhenItChanges) {
+    put("correct.ogg", good);
+    for (int i = 0; i < 50; ++i)
+        audio.resolve(i % 2 ? "correct" : "tick");
+    // Once, or twice when the listing came in the same moment as the change.
+    EXPECT_LE(audio.folderListings(), 2);
+    const int before = audio.folderListings();
+    put("tick.ogg", good);
+    EXPECT_EQ(audio.resolve("tick"), user("tick.ogg")) << "a new file is seen at once";
+    EXPECT_GT(audio.folderListings(), before);
+    const int seen = audio.folderListings();
+    audio.soundTestList();
+    EXPECT_EQ(audio.folderListings(), seen + 1) << "the Sound Test lists the folder as it is";
+}
+
+TEST_F(AudioTest, AFileAddedLaterIsTestedInTheBackgroundBeforeItCounts) {
+    audio.loadEffects();
+    queue->runPending();
+    put("hint.ogg", good);
+    auto hint = [&] {
+        const auto rows = audio.soundTestList();
+        return *std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.name == "hint"; });
+    };
+    EXPECT_FALSE(hint().user) << "not tested yet, and never on the main thread";
+    EXPECT_EQ(out->decodeCount(), 56) << "the Sound Test read no file";
+    queue->runPending();
+    EXPECT_TRUE(hint().user);
+}
+
 TEST_F(AudioTest, LabelsAreTheNameInWords) {
     EXPECT_EQ(Audio::label("lookup_not_found"), "Lookup Not Found");
+    EXPECT_EQ(Audio::label("session_30min"), "Session 30min");
+    EXPECT_EQ(Audio::label("my-song"), "My-song");
+    EXPECT_EQ(Audio::label("\xC3\xA9t\xC3\xA9_SONG"), "\xC3\x89t\xC3\xA9 Song");
     EXPECT_EQ(Audio::label("streak_10"), "Streak 10");
     EXPECT_EQ(Audio::label("OLD_bell"), "Old Bell");
 }

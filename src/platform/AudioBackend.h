@@ -3,15 +3,17 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
 
-// Audio decoded into the mixer's own format, so that starting it costs nothing.
+// Audio decoded into the mixer's own format, so that starting it costs nothing,
+// or a long sound (a music bed) read from its file a little at a time as it plays.
 class DecodedSound {
 public:
     virtual ~DecodedSound() = default;
-    // Seconds, from the decoded length.
+    // Seconds, from the decoded length; below 0 when a stream's format cannot tell.
     virtual double duration() const = 0;
 };
 
@@ -32,6 +34,10 @@ public:
 
     // None when the bytes are empty or not audio the mixer can decode. Any thread.
     virtual std::shared_ptr<const DecodedSound> decode(const std::vector<unsigned char>& bytes) = 0;
+    // A sound played straight from its file (only its header is read here);
+    // none when the file is not audio the mixer can play. One stream sounds
+    // at a time: starting another ends the one before. Any thread.
+    virtual std::shared_ptr<const DecodedSound> openStream(const std::string& path) = 0;
 
     // Starts a sound at `volume` (0 to 1), once or looping until stopped.
     // 0 when it could not start. Main thread, as are the calls below.

@@ -4,6 +4,8 @@
 #include "platform/PcmWav.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace platform {
@@ -46,8 +48,9 @@ std::optional<bool> RecordingAudioBackend::openedSilent() const {
     return openedSilent_;
 }
 
-std::shared_ptr<const DecodedSound> RecordingAudioBackend::decode(const std::vector<unsigned char>& bytes) {
-    ++decodes_;
+// A sound the bytes stand for, or none.
+std::shared_ptr<const RecordingAudioBackend::Sound>
+RecordingAudioBackend::parse(const std::vector<unsigned char>& bytes) {
     if (auto seconds = wavSeconds(bytes))
         return std::make_shared<Sound>(*seconds, "wav");
     static constexpr char tag[] = "AUDIO ";
@@ -63,6 +66,38 @@ std::shared_ptr<const DecodedSound> RecordingAudioBackend::decode(const std::vec
     return nullptr;
 }
 
+void RecordingAudioBackend::noteThread(const std::shared_ptr<const Sound>& sound) {
+    if (!sound || !Dispatch::isMainThread())
+        return;
+    std::lock_guard lock(onMainMutex_);
+    onMain_.push_back(sound->label);
+}
+
+std::vector<std::string> RecordingAudioBackend::readOnMainThread() const {
+    std::lock_guard lock(onMainMutex_);
+    return onMain_;
+}
+
+std::shared_ptr<const DecodedSound> RecordingAudioBackend::decode(const std::vector<unsigned char>& bytes) {
+    ++decodes_;
+    auto sound = parse(bytes);
+    noteThread(sound);
+    return sound;
+}
+
+std::shared_ptr<const DecodedSound> RecordingAudioBackend::openStream(const std::string& path) {
+    ++streams_;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return nullptr;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto sound = parse(std::vector<unsigned char>(text.begin(), text.end()));
+    noteThread(sound);
+    if (!sound)
+        return nullptr;
+    return std::make_shared<Sound>(sound->seconds, sound->label, true);
+}
+
 Voice RecordingAudioBackend::play(const std::shared_ptr<const DecodedSound>& sound, float volume, bool loop) {
     if (!sound || refusePlay)
         return 0;
@@ -72,6 +107,8 @@ Voice RecordingAudioBackend::play(const std::shared_ptr<const DecodedSound>& sou
         r.label = s->label;
     r.startVolume = r.volume = volume;
     r.loop = loop;
+    if (auto* s = dynamic_cast<const Sound*>(sound.get()))
+        r.streamed = s->streamed;
     r.playing = true;
     voices_.push_back(r);
     return r.voice;

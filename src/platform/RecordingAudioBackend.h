@@ -17,12 +17,14 @@ namespace platform {
 class RecordingAudioBackend final : public AudioBackend {
 public:
     struct Sound final : DecodedSound {
-        Sound(double seconds, std::string name)
+        Sound(double seconds, std::string name, bool stream = false)
             : seconds(seconds)
-            , label(std::move(name)) {}
+            , label(std::move(name))
+            , streamed(stream) {}
         double duration() const override { return seconds; }
         double seconds;
         std::string label;
+        bool streamed;
     };
 
     struct Fade {
@@ -36,6 +38,7 @@ public:
         float startVolume = 0;
         float volume = 0; // after the last fade
         bool loop = false;
+        bool streamed = false; // played from its file, not decoded
         bool playing = false;
         bool stopped = false;
         std::vector<Fade> fades;
@@ -43,6 +46,8 @@ public:
 
     void open(bool silentDevice) override;
     std::shared_ptr<const DecodedSound> decode(const std::vector<unsigned char>& bytes) override;
+    // Reads the stand-in file whole (these are a few bytes), as decode() understands it.
+    std::shared_ptr<const DecodedSound> openStream(const std::string& path) override;
     Voice play(const std::shared_ptr<const DecodedSound>& sound, float volume, bool loop) override;
     void fade(Voice voice, float volume, double seconds) override;
     void stop(Voice voice) override;
@@ -58,11 +63,15 @@ public:
     // The voices still playing, in the order they started.
     std::vector<Record> playing() const;
     int decodeCount() const { return decodes_; }
+    int streamCount() const { return streams_; }
+    // The labels of the sounds decoded or streamed on the main thread (Dispatch::isMainThread()).
+    std::vector<std::string> readOnMainThread() const;
     std::optional<bool> openedSilent() const;
     // Refuse to start voices, as a mixer with no free channel would.
     bool refusePlay = false;
 
 private:
+    static std::shared_ptr<const Sound> parse(const std::vector<unsigned char>& bytes);
     Record* findMutable(Voice voice);
     void report(Voice voice);
 
@@ -70,6 +79,10 @@ private:
     std::function<void(Voice)> finished_;
     Voice next_ = 0;
     std::atomic<int> decodes_{0};
+    std::atomic<int> streams_{0};
+    mutable std::mutex onMainMutex_;
+    std::vector<std::string> onMain_;
+    void noteThread(const std::shared_ptr<const Sound>& sound);
     mutable std::mutex openMutex_;
     std::optional<bool> openedSilent_;
 };

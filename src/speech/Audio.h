@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -119,7 +120,13 @@ public:
     const Settings& settings() const;
     platform::AudioBackend& backend() const { return *shared_->backend; }
 
-    // Effects.
+    // The user's files above these sizes are refused unread: an effect is
+    // decoded into memory whole, a bed is streamed from its file.
+    static constexpr std::uintmax_t largestEffectFile = std::uintmax_t{16} << 20;
+    static constexpr std::uintmax_t largestBedFile = std::uintmax_t{1} << 30;
+
+    // Effects. resolve() may open the user's files to see whether they play:
+    // the running program calls it off the main thread only.
     std::optional<std::string> resolve(std::string_view name);
     void loadEffects(std::function<void()> completion = {});
     void play(std::string_view name, float volume = 1.0f);
@@ -154,27 +161,74 @@ public:
     const std::optional<std::string>& currentMusic() const { return currentMusic_; }
     const PlayerRef& preview() const { return preview_; }
     bool hasCached(std::string_view name) const { return data_.contains(name); }
+    // How often the user's sounds folder has been listed.
+    int folderListings() const;
 
     // The label the Sound Test shows for a sound name: "tv_welcome_logo" -> "Tv Welcome Logo".
     static std::string label(std::string_view name);
 
 private:
-    // What the background loading shares with the player; it outlives either.
+    // How a sound is played: an effect is decoded into memory, a bed (or a
+    // preview of a file the program does not use) is streamed from its file.
+    enum class Kind { effect, stream };
+    // Whether finding a sound may open the user's files to test them, or only
+    // uses what earlier tests found (the main thread's way).
+    enum class Lookup { test, known };
+
+    // The user's sounds folder as last listed.
+    struct UserFolder;
+    struct FolderStamp {
+        bool exists = false;
+        unsigned long long device = 0, inode = 0;
+        long long seconds = 0, nanoseconds = 0;
+        bool operator==(const FolderStamp&) const = default;
+    };
+
+    // What the background work shares with the player; it outlives either.
     struct Shared {
         std::shared_ptr<platform::AudioBackend> backend;
         std::mutex decodeLock; // decodeChecked and brokenOverrides
         std::map<std::string, bool> decodeChecked;
         std::vector<std::string> brokenOverrides;
+        std::mutex folderLock; // the listing
+        std::shared_ptr<const UserFolder> folder;
+        FolderStamp stamp;
+        double listedAt = 0;
+        bool mayHaveMissed = false; // listed in the same moment the folder changed
+        int listings = 0;
     };
 
-    static std::optional<std::string> resolveIn(Shared& shared, std::string_view name);
-    static bool userFilePlays(Shared& shared, const std::string& path);
+    // A sound's file; `sound` holds it when testing it already read it.
+    struct Found {
+        std::string path;
+        bool user = false;
+        std::shared_ptr<const platform::DecodedSound> sound;
+    };
+
+    // Beds stream; every other name is an effect, except for previews (previewSound()).
+    static Kind kindOf(std::string_view name);
+    static std::shared_ptr<const UserFolder> listing(Shared& shared, bool fresh);
+    // With Lookup::known, the user's files not tested yet are passed over and
+    // noted in `untested`.
+    using Untested = std::vector<std::pair<std::string, Kind>>;
+    static std::optional<Found> find(Shared& shared, std::string_view name, Kind kind, Lookup lookup,
+                                     Untested* untested = nullptr);
+    static std::optional<bool> knownVerdict(Shared& shared, const std::string& path);
+    // Tests a user's file once per run, refusing it unread when it is too large.
+    static bool userFilePlays(Shared& shared, const std::string& path, Kind kind,
+                              std::shared_ptr<const platform::DecodedSound>* opened = nullptr);
     // With `scratch`, the file is read into that memory, so a run of decodes reuses it.
     static std::shared_ptr<const platform::DecodedSound>
     decodeFile(Shared& shared, const std::string& path, std::vector<unsigned char>* scratch = nullptr);
+    static std::shared_ptr<const platform::DecodedSound> openFile(Shared& shared, const Found& found,
+                                                                  Kind kind);
     platform::AudioBackend& output();
     PlayerRef start(const std::shared_ptr<const platform::DecodedSound>& sound, float volume, bool loop);
-    std::shared_ptr<const platform::DecodedSound> bed(const std::string& path);
+    void startBed(const std::string& name);
+    void startEffect(const std::string& name, const std::shared_ptr<const platform::DecodedSound>& sound,
+                     float volume);
+    void testLater(Untested files);
+    void startPreview(const std::shared_ptr<const platform::DecodedSound>& sound, bool music);
     void listen();
 
     std::shared_ptr<Shared> shared_;
@@ -185,9 +239,11 @@ private:
     PlayerRef music_;
     std::optional<std::string> currentMusic_;
     PlayerRef preview_;
-    // The last few beds decoded, so going back and forth between screens does
-    // not decode the same bed again each time.
-    std::vector<std::pair<std::string, std::shared_ptr<const platform::DecodedSound>>> beds_;
+    // Beds and previews are opened in the background; a newer request, or a
+    // stop, makes an older one's result be dropped.
+    std::uint64_t musicRequest_ = 0;
+    bool musicOpening_ = false;
+    std::uint64_t previewRequest_ = 0;
     // Delayed work holds this weakly: it does nothing once the player is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -41,6 +41,9 @@ protected:
         sound = std::make_shared<platform::RecordingAudioBackend>();
         Audio::silent = false;
         Audio::shared().use(sound);
+        // As at launch, the effects (the stand-ins above among them) are read before the first sound.
+        Audio::shared().loadEffects();
+        dispatch->runPending();
         root = std::make_shared<ListScreen>("Root", std::nullopt, [] { return std::vector<ListItem>{}; });
         window->push(root);
         said.clear();

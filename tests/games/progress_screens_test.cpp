@@ -63,6 +63,8 @@ protected:
         GameScreenTest::SetUp();
         for (const char* name : {"practice_start", "practice_complete", "word_mastered", "wrong", "correct"})
             ScratchDir::write(Paths::soundsDir() + "/" + name + ".wav", std::string("AUDIO 0.1 ") + name);
+        Audio::shared().loadEffects();
+        dispatch->runPending();
         // Lists in the order given, so a run asks its words in a known order.
         ProgressScreens::shuffle = [](std::vector<std::string>&) {};
         unsetenv("LC_ALL");

@@ -48,6 +48,27 @@ public:
     std::shared_ptr<void> samples;
 };
 
+// A bed played from its file on the music stream.
+class SdlStream final : public DecodedSound {
+public:
+    SdlStream(const SdlMixerLibrary& sdl, Mix_Music* music, double seconds)
+        : sdl(sdl)
+        , music(music)
+        , seconds(seconds) {}
+    ~SdlStream() override { sdl.freeMusic(music); }
+    SdlStream(const SdlStream&) = delete;
+    SdlStream& operator=(const SdlStream&) = delete;
+    double duration() const override { return seconds; }
+
+    const SdlMixerLibrary& sdl;
+    Mix_Music* music;
+    double seconds;
+};
+
+int mixerVolume(float gain) {
+    return static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
 // Runs on the mixer thread for every buffer of a channel: applies its gain ramp.
 void applyRamp(int, void* stream, int length, void* data) {
     auto* ramp = static_cast<SdlAudioBackend::Ramp*>(data);
@@ -86,6 +107,13 @@ SdlAudioBackend::~SdlAudioBackend() {
     std::lock_guard lock(openMutex_);
     if (!opened_)
         return;
+    sdl_->hookMusicFinished(nullptr);
+    sdl_->setPostMix(nullptr, nullptr);
+    sdl_->haltMusic();
+    {
+        std::lock_guard music(musicMutex_);
+        music_ = {};
+    }
     sdl_->haltChannel(-1);
     sdl_->channelFinished(nullptr);
     SdlAudioBackend* self = this;
@@ -147,6 +175,8 @@ void SdlAudioBackend::open(bool silentDevice) {
     }
     current = this;
     sdl.channelFinished(&SdlAudioBackend::channelFinished);
+    sdl.hookMusicFinished(&SdlAudioBackend::musicFinished);
+    sdl.setPostMix(&SdlAudioBackend::postMix, this);
 }
 
 bool SdlAudioBackend::isOpen() const {
@@ -177,6 +207,18 @@ std::shared_ptr<const DecodedSound> SdlAudioBackend::decode(const std::vector<un
         return nullptr;
     const double frameBytes = static_cast<double>(sizeof(Sint16)) * std::max(1, outChannels_);
     return std::make_shared<SdlSound>(sdl, chunk, chunk->alen / frameBytes / std::max(1, rate_));
+}
+
+std::shared_ptr<const DecodedSound> SdlAudioBackend::openStream(const std::string& path) {
+    if (path.empty() || !isOpen())
+        return nullptr;
+    const SdlMixerLibrary& sdl = *sdl_;
+    // Reading a file's header goes through the same decoders as decode().
+    std::lock_guard lock(decodeMutex_);
+    Mix_Music* music = sdl.loadMusic(path.c_str());
+    if (!music)
+        return nullptr;
+    return std::make_shared<SdlStream>(sdl, music, sdl.musicDuration(music));
 }
 
 // A plain 16-bit WAV at the output's rate is copied straight into the mixer's
@@ -228,6 +270,8 @@ int SdlAudioBackend::claimChannel(Voice voice, const std::shared_ptr<const Decod
 }
 
 Voice SdlAudioBackend::play(const std::shared_ptr<const DecodedSound>& sound, float volume, bool loop) {
+    if (dynamic_cast<const SdlStream*>(sound.get()) && isOpen())
+        return playStream(sound, volume, loop);
     const auto* s = dynamic_cast<const SdlSound*>(sound.get());
     if (!s || !isOpen())
         return 0;
@@ -259,6 +303,41 @@ Voice SdlAudioBackend::play(const std::shared_ptr<const DecodedSound>& sound, fl
     return voice;
 }
 
+Voice SdlAudioBackend::playStream(const std::shared_ptr<const DecodedSound>& sound, float volume, bool loop) {
+    const auto& stream = static_cast<const SdlStream&>(*sound);
+    Voice voice = 0;
+    {
+        std::lock_guard lock(mutex_);
+        voice = ++next_;
+    }
+    // The one stream goes to the new sound; the old one ends now.
+    Voice old = 0;
+    std::shared_ptr<const DecodedSound> oldSound;
+    {
+        std::lock_guard lock(musicMutex_);
+        old = std::exchange(music_.voice, 0);
+        oldSound = std::move(music_.sound);
+        music_ = {};
+    }
+    if (old) {
+        sdl_->haltMusic(); // its finished hook finds no voice: it is told here
+        tellFinished(old, std::move(oldSound));
+    }
+    const float gain = std::clamp(volume, 0.0f, 1.0f);
+    {
+        std::lock_guard lock(musicMutex_);
+        music_ = Music{voice, sound, false, gain, gain, 0, mixerVolume(gain)};
+    }
+    sdl_->volumeMusic(mixerVolume(gain));
+    if (sdl_->playMusic(stream.music, loop ? -1 : 0) != 0) {
+        std::lock_guard lock(musicMutex_);
+        if (music_.voice == voice)
+            music_ = {};
+        return 0;
+    }
+    return voice;
+}
+
 // A voice that is being stopped is no longer found: nothing may bring it back up.
 int SdlAudioBackend::findChannel(Voice voice) const {
     std::lock_guard lock(mutex_);
@@ -269,6 +348,17 @@ int SdlAudioBackend::findChannel(Voice voice) const {
 }
 
 void SdlAudioBackend::fade(Voice voice, float volume, double seconds) {
+    {
+        std::lock_guard lock(musicMutex_);
+        if (voice != 0 && voice == music_.voice) {
+            if (!music_.stopping) {
+                music_.target = std::clamp(volume, 0.0f, 1.0f);
+                const double frames = std::max(seconds, shortestRamp) * rate_;
+                music_.step = static_cast<float>(std::abs(music_.target - music_.current) / frames);
+            }
+            return;
+        }
+    }
     const int ch = findChannel(voice);
     if (ch < 0)
         return;
@@ -280,6 +370,18 @@ void SdlAudioBackend::fade(Voice voice, float volume, double seconds) {
 }
 
 void SdlAudioBackend::stop(Voice voice) {
+    {
+        std::lock_guard lock(musicMutex_);
+        if (voice != 0 && voice == music_.voice) {
+            // Faded out over a few milliseconds; the mixer thread halts it then.
+            if (!music_.stopping) {
+                music_.stopping = true;
+                music_.target = 0;
+                music_.step = static_cast<float>(music_.current / (stopRamp * rate_));
+            }
+            return;
+        }
+    }
     int ch = -1;
     {
         std::lock_guard lock(mutex_);
@@ -303,6 +405,11 @@ void SdlAudioBackend::stop(Voice voice) {
 }
 
 bool SdlAudioBackend::isPlaying(Voice voice) const {
+    {
+        std::lock_guard lock(musicMutex_);
+        if (voice != 0 && voice == music_.voice)
+            return !music_.stopping;
+    }
     std::lock_guard lock(mutex_);
     return std::any_of(channels_.begin(), channels_.end(),
                        [&](const Channel& c) { return voice != 0 && c.voice == voice && !c.stopping; });
@@ -342,6 +449,72 @@ void SdlAudioBackend::finished(int channel) {
         if (handler)
             handler(voice);
     });
+}
+
+void SdlAudioBackend::musicFinished() {
+    if (auto* self = current.load())
+        self->musicEnded();
+}
+
+// Called by the mixer with its lock held, on its thread or inside haltMusic().
+void SdlAudioBackend::musicEnded() {
+    Voice voice = 0;
+    std::shared_ptr<const DecodedSound> sound;
+    {
+        std::lock_guard lock(musicMutex_);
+        voice = std::exchange(music_.voice, 0);
+        sound = std::move(music_.sound);
+        music_ = {};
+    }
+    tellFinished(voice, std::move(sound));
+}
+
+void SdlAudioBackend::tellFinished(Voice voice, std::shared_ptr<const DecodedSound> sound) {
+    if (voice == 0)
+        return;
+    std::function<void(Voice)> handler;
+    {
+        std::lock_guard lock(mutex_);
+        handler = finished_;
+    }
+    // The sound is let go on the main queue, never inside the mixer's pass.
+    Dispatch::toMain([handler = std::move(handler), voice, sound = std::move(sound)]() mutable {
+        sound.reset();
+        if (handler)
+            handler(voice);
+    });
+}
+
+void SdlAudioBackend::postMix(void* self, std::uint8_t*, int length) {
+    static_cast<SdlAudioBackend*>(self)->mixedMusic(length);
+}
+
+// After each mixed buffer: the music stream's ramp moves on by that many
+// frames, and a stopped stream that has faded out is halted.
+void SdlAudioBackend::mixedMusic(int length) {
+    int volume = -1;
+    bool halt = false;
+    {
+        std::lock_guard lock(musicMutex_);
+        if (music_.voice == 0)
+            return;
+        const int width = std::max(1, outputChannels.load(std::memory_order_relaxed));
+        const float frames = static_cast<float>(length / static_cast<int>(sizeof(Sint16)) / width);
+        if (music_.current < music_.target)
+            music_.current = std::min(music_.target, music_.current + music_.step * frames);
+        else if (music_.current > music_.target)
+            music_.current = std::max(music_.target, music_.current - music_.step * frames);
+        if (const int wanted = mixerVolume(music_.current); wanted != music_.applied) {
+            music_.applied = wanted;
+            volume = wanted;
+        }
+        halt = music_.stopping && music_.current <= 0.0f;
+    }
+    // The mixer's lock is held here already, and it is one that may be taken again.
+    if (volume >= 0)
+        sdl_->volumeMusic(volume);
+    if (halt)
+        sdl_->haltMusic();
 }
 
 std::shared_ptr<AudioBackend> makeAudioBackend() {

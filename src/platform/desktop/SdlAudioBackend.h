@@ -12,11 +12,12 @@ namespace platform::desktop {
 
 struct SdlMixerLibrary;
 
-// The sound output on SDL2_mixer. Every sound, music beds included, is a chunk
-// decoded into memory and played on a channel of its own: that way a bed that
-// is fading out, the next bed and a preview can all sound at once, which the
-// mixer's single music stream cannot do. Volumes and fades are a gain ramp we
-// apply per channel, so they glide without zipper noise.
+// The sound output on SDL2_mixer. Effects are chunks decoded into memory, each
+// played on a channel of its own. Music beds are played straight from their
+// files on the mixer's one music stream, so a twenty-minute bed costs neither
+// memory nor a long decode; starting a stream ends the one before. Volumes and
+// fades are a gain ramp we apply per channel (and to the music stream once per
+// mixed buffer), so they glide without zipper noise.
 //
 // Without a sound device (or with SDL_AUDIODRIVER=dummy) it opens SDL's dummy
 // output: everything decodes, plays and finishes in time, unheard.
@@ -29,6 +30,7 @@ public:
 
     void open(bool silentDevice) override;
     std::shared_ptr<const DecodedSound> decode(const std::vector<unsigned char>& bytes) override;
+    std::shared_ptr<const DecodedSound> openStream(const std::string& path) override;
     Voice play(const std::shared_ptr<const DecodedSound>& sound, float volume, bool loop) override;
     void fade(Voice voice, float volume, double seconds) override;
     void stop(Voice voice) override;
@@ -57,7 +59,24 @@ private:
         bool stopping = false;
     };
 
+    // The music stream's voice and its gain ramp (applied through the mixer's music volume).
+    struct Music {
+        Voice voice = 0;
+        std::shared_ptr<const DecodedSound> sound; // held while it plays
+        bool stopping = false;
+        float current = 1;
+        float target = 1;
+        float step = 0;   // per frame
+        int applied = -1; // the mixer's music volume last set
+    };
+
     static void channelFinished(int channel);
+    static void musicFinished();
+    static void postMix(void* self, std::uint8_t* stream, int length);
+    void musicEnded();
+    void mixedMusic(int length);
+    Voice playStream(const std::shared_ptr<const DecodedSound>& sound, float volume, bool loop);
+    void tellFinished(Voice voice, std::shared_ptr<const DecodedSound> sound);
     void finished(int channel);
     int findChannel(Voice voice) const;
     int claimChannel(Voice voice, const std::shared_ptr<const DecodedSound>& sound);
@@ -69,6 +88,10 @@ private:
     SampleMemory samples_;
     std::vector<Channel> channels_;
     std::array<Ramp, maxChannels> ramps_;
+    // Never held while calling the mixer: its music calls take the audio lock,
+    // under which the mixer calls us back.
+    mutable std::mutex musicMutex_;
+    Music music_;
     std::function<void(Voice)> finished_;
     Voice next_ = 0;
     bool opened_ = false;

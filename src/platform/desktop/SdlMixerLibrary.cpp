@@ -37,6 +37,14 @@ const LoadedLibrary<SdlMixerLibrary>& loaded() {
             lib.bind("Mix_Volume", l.volume);
             lib.bind("Mix_RegisterEffect", l.registerEffect);
             lib.bind("Mix_UnregisterAllEffects", l.unregisterAllEffects);
+            lib.bind("Mix_LoadMUS", l.loadMusic);
+            lib.bind("Mix_FreeMusic", l.freeMusic);
+            lib.bind("Mix_MusicDuration", l.musicDuration);
+            lib.bind("Mix_PlayMusic", l.playMusic);
+            lib.bind("Mix_HaltMusic", l.haltMusic);
+            lib.bind("Mix_VolumeMusic", l.volumeMusic);
+            lib.bind("Mix_HookMusicFinished", l.hookMusicFinished);
+            lib.bind("Mix_SetPostMix", l.setPostMix);
         });
     return once;
 }

@@ -34,6 +34,14 @@ struct SdlMixerLibrary {
     decltype(&Mix_Volume) volume = nullptr;
     decltype(&Mix_RegisterEffect) registerEffect = nullptr;
     decltype(&Mix_UnregisterAllEffects) unregisterAllEffects = nullptr;
+    decltype(&Mix_LoadMUS) loadMusic = nullptr;
+    decltype(&Mix_FreeMusic) freeMusic = nullptr;
+    decltype(&Mix_MusicDuration) musicDuration = nullptr;
+    decltype(&Mix_PlayMusic) playMusic = nullptr;
+    decltype(&Mix_HaltMusic) haltMusic = nullptr;
+    decltype(&Mix_VolumeMusic) volumeMusic = nullptr;
+    decltype(&Mix_HookMusicFinished) hookMusicFinished = nullptr;
+    decltype(&Mix_SetPostMix) setPostMix = nullptr;
 
     // The library, loaded on the first call (from any thread); null when it
     // cannot be loaded, with the reason in loadError().
