@@ -62,6 +62,9 @@ protected:
         sound = std::make_shared<platform::RecordingAudioBackend>();
         Audio::silent = false;
         Audio::shared().use(sound);
+        // As at launch, the effects (the stand-ins above among them) are read before the first sound.
+        Audio::shared().loadEffects();
+        dispatch->runPending();
         TypingArea::prepare();
         KeyGuidance::setCurrent(KeyGuidance(KeyGuidance::usPlaces(), "xkb:us", false));
     }
