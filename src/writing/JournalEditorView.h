@@ -20,4 +20,9 @@ public:
         if (onFind)
             onFind(tag);
     }
+
+    // Its wrapped labels would have the window's scroll area size the editor
+    // by the text view's preferred height, pushing the status line out of
+    // sight at large text; sized by its minimum, the text view gives way instead.
+    bool hasHeightForWidth() const override { return false; }
 };

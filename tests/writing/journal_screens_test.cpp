@@ -1,11 +1,14 @@
 #include "KeyInput.h"
 #include "ShellFixture.h"
+#include "app/AppDelegate.h"
 #include "app/QuestionDialog.h"
 #include "lookup/WordService.h"
 #include "ui/ListScreen.h"
 #include "ui/PromptField.h"
 #include "ui/ReadingScreen.h"
+#include "ui/StatusLine.h"
 #include "ui/TextPromptScreen.h"
+#include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 #include "update/ReadOnlyTextView.h"
 #include "writing/ChoiceDialog.h"
@@ -19,7 +22,9 @@
 #include "writing/SpellCheckSheet.h"
 
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTextCursor>
 
@@ -433,6 +438,35 @@ TEST_F(JournalTest, TitlesAreCleanedAndCut) {
     EXPECT_EQ(JournalEditorScreen::footerKey(Command::checkSpelling), "Control+Colon");
     JournalEditorScreen blank("", "", std::nullopt, false);
     EXPECT_EQ(blank.currentTitle(), "Untitled entry");
+}
+
+// A low-vision reader keeps the line and word count in sight at every text size, in
+// the window's first size with its menu bar and a status line of two lines.
+TEST_F(JournalTest, TheStatusLineStaysInSightAtEveryTextSize) {
+    Theme::useSettings([]() -> const Settings& { return App::shared().settings; });
+    AppDelegate delegate;
+    window->setMenuBar(delegate.buildMenus());
+    window->statusLabel->setStatus(QString(60, 'x') + QStringLiteral(" two lines of status ") +
+                                   QString(60, 'y'));
+    auto* e = newEntry("Sizes");
+    ASSERT_NE(e, nullptr);
+    type(e, "one two three\nfour five");
+    window->resize(900, 680);
+    window->show();
+    QWidget* viewport = window->bodyScroll->viewport();
+    for (const char* size : {"small", "medium", "large", "extra-large"}) {
+        App::shared().settings.fontSize = size;
+        App::shared().applyTheme();
+        QApplication::processEvents();
+        const QRect status(e->statusLabel->mapTo(viewport, QPoint(0, 0)), e->statusLabel->size());
+        EXPECT_TRUE(viewport->rect().contains(status))
+            << size << ": the status line at " << status.y() << "+" << status.height() << ", the view "
+            << viewport->height() << " high";
+        EXPECT_EQ(e->statusLabel->text().toStdString(), "Line 2 of 2, 5 words") << size;
+        // The text gives way, but keeps room for a line of writing.
+        EXPECT_GE(e->text->viewport()->height(), e->text->fontMetrics().lineSpacing()) << size;
+    }
+    Theme::useSettings(nullptr);
 }
 
 // --- The quick note ----------------------------------------------------------------
