@@ -73,6 +73,18 @@ std::optional<std::string> isoBase(std::uint16_t code) {
     return std::nullopt;
 }
 
+// Where the British PC layout types the characters that its own position texts describe.
+const std::map<std::string, KeyGuidance::Place>& britishPlaces() {
+    static const std::map<std::string, KeyGuidance::Place> table{
+        {"@", {K::quote, true, false}},      {"\"", {K::two, true, false}},
+        {"\u00A3", {K::three, true, false}}, {"#", {K::backslash, false, false}},
+        {"~", {K::backslash, true, false}},  {"\\", {K::isoSection, false, false}},
+        {"|", {K::isoSection, true, false}}, {"\u00AC", {K::grave, true, false}},
+        {"\u20AC", {K::four, false, true}},
+    };
+    return table;
+}
+
 std::optional<KeyGuidance>& currentSlot() {
     static std::optional<KeyGuidance> value;
     return value;
@@ -319,7 +331,21 @@ bool KeyGuidance::isUS() const {
 }
 
 bool KeyGuidance::isBritishPC() const {
-    return sourceID == "xkb:gb";
+    // The Mac variants put the symbols where a Mac keyboard has them.
+    return sourceID == "xkb:gb" || (sourceID.starts_with("xkb:gb(") && !sourceID.starts_with("xkb:gb(mac"));
+}
+
+bool KeyGuidance::typesWhereBritishPCDoes(const std::string& character) const {
+    const auto british = britishPlaces().find(character);
+    if (british == britishPlaces().end())
+        return false;
+    // Without the layout's own keys (the US table stands in) the layout's name is all there is to go by.
+    if (places == usPlaces())
+        return true;
+    // A variant may move a symbol (Dvorak's at sign), make it a dead key (the international
+    // quotation mark) or have no key left of Z for it (a 104-key keyboard).
+    const auto here = places.find(character);
+    return here != places.end() && here->second == british->second;
 }
 
 std::optional<std::string> KeyGuidance::usChar(std::uint16_t code) {
@@ -388,7 +414,7 @@ KeyGuidance::Guidance KeyGuidance::guidance(std::string_view key) const {
 
     const std::string ch(key);
     const std::string lower = Unicode::lower(key);
-    if (isBritishPC())
+    if (isBritishPC() && typesWhereBritishPCDoes(ch))
         if (auto position = entry(data.keyPositionsUK, key))
             return {position, entry(data.fingerMapUK, key)};
 

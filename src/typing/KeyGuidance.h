@@ -64,6 +64,7 @@ struct KeyGuidance {
     static bool physicalIsISO();
 
     bool isUS() const;
+    // The British layout and its PC variants (extended, international, Colemak, ...), not the Mac ones.
     bool isBritishPC() const;
 
     // Asks the layout for the key's plain character: the translation has no
@@ -97,5 +98,6 @@ struct KeyGuidance {
 
 private:
     Guidance byCode(const Place& place) const;
+    bool typesWhereBritishPCDoes(const std::string& character) const;
     bool isIsoKey(std::uint16_t code) const;
 };

@@ -135,6 +135,49 @@ TEST_F(XkbGuidanceTest, DescriptionsFollowTheLayout) {
         EXPECT_EQ(compiled(c.layout, c.variant).describe(c.key), c.said) << c.layout << " " << c.key;
 }
 
+// The British texts describe the keys of the British PC keyboard. Each British variant,
+// compiled for an ISO and a 104-key keyboard, gets them for exactly the symbols it types
+// where the British PC layout does; everything else is described as on any layout.
+TEST_F(XkbGuidanceTest, BritishVariantsGetTheBritishTextsWhereTheirKeysAreBritish) {
+    const KeyGuidance reference = compiled("gb");
+    ASSERT_TRUE(reference.isBritishPC());
+    const auto& uk = WordData::shared().keyPositionsUK;
+    ASSERT_FALSE(uk.empty());
+    const char* const variants[] = {"",           "extd", "intl", "dvorak",    "dvorakukp", "colemak",
+                                    "colemak_dh", "pl",   "gla",  "sun_type6", "mac",       "mac_intl"};
+    for (const char* model : {"pc105", "pc104"}) {
+        for (const char* variant : variants) {
+            const auto keymap = XkbLayout::fromNames({"evdev", model, "gb", variant, ""});
+            if (!keymap) {
+                ADD_FAILURE() << "gb(" << variant << ") does not compile";
+                continue;
+            }
+            const KeyGuidance g = KeyGuidance::from(*keymap);
+            const bool mac = std::string_view(variant).starts_with("mac");
+            EXPECT_EQ(g.isBritishPC(), !mac) << g.sourceID;
+            // The same keys under a name that is not British.
+            const KeyGuidance plain(g.places, "xkb:xx", g.isISO);
+            for (const auto& [character, position] : uk) {
+                const auto here = g.places.find(character);
+                const auto there = reference.places.find(character);
+                const bool british = !mac && here != g.places.end() && there != reference.places.end() &&
+                                     here->second == there->second;
+                const KeyGuidance::Guidance want =
+                    british ? KeyGuidance::Guidance{position, WordData::shared().fingerMapUK.at(character)}
+                            : plain.guidance(character);
+                EXPECT_EQ(g.guidance(character), want) << g.sourceID << " " << model << " " << character;
+            }
+        }
+    }
+    // As the keyboards are: the British keys of the extended and Colemak layouts, but not
+    // Dvorak's at sign or a backslash on a keyboard without a key left of Z.
+    EXPECT_EQ(compiled("gb", "extd").guidance("#").position, uk.at("#"));
+    EXPECT_EQ(compiled("gb", "colemak").guidance("\u20AC").position, uk.at("\u20AC"));
+    EXPECT_EQ(compiled("gb", "intl").guidance("~").position, uk.at("~"));
+    EXPECT_NE(compiled("gb", "dvorak").guidance("@").position, uk.at("@"));
+    EXPECT_NE(compiled("gb", "", "pc104").guidance("\\").position, uk.at("\\"));
+}
+
 TEST_F(XkbGuidanceTest, AKeymapSwitchIsReadAgainOnceItSettles) {
     // No X server here: the notify handling is handed the keymaps the server would send.
     XkbLiveKeyboard keyboard(XkbLiveKeyboard::Mode::server, nullptr, {});
