@@ -2,11 +2,17 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -27,6 +33,40 @@ bool joinTestDesktop() {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
     return true;
+}
+
+// An X server of the desktop for this process alone, held until it ends: on a
+// shared one, a window that a test running beside it opens takes the keyboard
+// focus (the window manager activates new windows), and Qt runs no menu
+// shortcut in an application that has no active window. All servers busy (more
+// tests at once than servers): it waits for one.
+void takeDisplay(const std::string& dir) {
+    std::vector<std::string> displays;
+    std::ifstream list(dir + "/displays");
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty())
+            displays.push_back(line);
+    if (displays.empty())
+        return; // the one display of the env file
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& display : displays) {
+            const std::string lock = dir + "/display" + display.substr(1) + ".lock";
+            // Never closed, and closed in child processes: the lock goes with this process.
+            const int fd = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            if (fd < 0)
+                continue;
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                setenv("DISPLAY", display.c_str(), 1);
+                return;
+            }
+            close(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::fprintf(stderr, "Every X server of the test desktop stayed busy; sharing %s.\n",
+                 displays.front().c_str());
+    setenv("DISPLAY", displays.front().c_str(), 1);
 }
 
 // The bridge hands keys to the screen reader only once it has found a listener
@@ -67,6 +107,8 @@ int main(int argc, char** argv) {
     // application object (which would make a runtime folder in /tmp).
     if (GTEST_FLAG_GET(list_tests))
         return RUN_ALL_TESTS();
+    if (onDesktop)
+        takeDisplay(std::getenv("TARVELO_GUI_DESKTOP"));
     QApplication app(argc, argv);
     // The bridge connects to the accessibility bus a moment after start; the
     // tests begin once it listens, so their keys take the screen reader's way.
