@@ -2,8 +2,7 @@
 
 // The ways from the shell into the feature areas: the games, the typing
 // tutor, the writing tools, and the updater's and feedback's panels. Each
-// shows its area on the main window, or says in one sentence that the area
-// is not in this build yet. An area that arrives replaces its entry here.
+// shows its area on the main window; the shell knows the areas only by these.
 namespace Areas {
 
 void gamesMenu();
