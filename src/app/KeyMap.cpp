@@ -18,16 +18,7 @@ using namespace ModifierFlags;
 
 std::string scalar(char32_t c) {
     std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    Unicode::appendUTF8(out, c);
     return out;
 }
 
@@ -65,23 +56,11 @@ Binding alias(std::string key, std::uint32_t mods = 0) {
     return {std::move(key), mods, false};
 }
 
-// Keys are nearly always ASCII; ICU only for the rest.
-std::string lowered(std::string_view key) {
-    if (std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        std::string out(key);
-        for (char& c : out)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        return out;
-    }
-    return Unicode::lower(key);
-}
-
 // The colon and plus characters are the Shift forms of ; and =, so a binding
 // stored either way matches the key the user presses, from the main keys or
 // the keypad, whatever the keyboard reports as its characters.
 std::string canonical(std::string_view key, std::uint32_t mods) {
-    std::string k = lowered(key);
+    std::string k = Unicode::lower(key);
     mods &= mask;
     if (k == ":") {
         k = ";";
@@ -364,7 +343,7 @@ std::optional<Binding> menuKey(Command command) {
 std::string identity(std::string_view key, std::uint32_t mods) {
     std::string out = std::to_string(mods & mask) + ":";
     bool first = true;
-    for (char32_t c : scalars(lowered(key))) {
+    for (char32_t c : scalars(Unicode::lower(key))) {
         if (!first)
             out += '.';
         out += std::to_string(static_cast<std::uint32_t>(c));
@@ -401,7 +380,7 @@ std::optional<std::string> eventKey(std::uint16_t keyCode, std::string_view base
         return fn(it->second);
     if (base.empty())
         return std::nullopt;
-    return lowered(base);
+    return Unicode::lower(base);
 }
 
 std::optional<std::string> eventKey(const KeyPress& press) {
@@ -594,7 +573,7 @@ std::vector<std::string> forbidden(const Table& table) {
             if ((mods & control) && !(mods & (option | command)))
                 messages.push_back(name + " uses " + std::string(PlatformWords::controlKey) +
                                    " alone, which the desktop keeps");
-            if (lowered(b.key) == insert())
+            if (Unicode::lower(b.key) == insert())
                 messages.push_back(name + " uses Insert, which is " +
                                    std::string(PlatformWords::screenReader) + "'s modifier");
             const std::string id = canonical(b.key, b.mods);

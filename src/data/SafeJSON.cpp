@@ -74,24 +74,6 @@ Read readBytes(const std::string& path, std::string& bytes) {
     return result;
 }
 
-void appendUTF8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Some editors save "Unicode" text as UTF-16 or UTF-32 with a byte order mark.
 // The text comes back as UTF-8 without the mark; bytes that are not whole,
 // valid code units give nullopt (the file counts as damaged). Text without a
@@ -139,7 +121,7 @@ std::optional<std::string> asUTF8(std::string_view bytes) {
         } else if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
             return std::nullopt;
         }
-        appendUTF8(out, c);
+        Unicode::appendUTF8(out, c);
     }
     return out;
 }

@@ -42,11 +42,11 @@ std::string trim(std::string_view text, Pred drop) {
     return toUTF8(s.tempSubStringBetween(start, end));
 }
 
+} // namespace
+
 bool isASCII(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
-
-} // namespace
 
 std::string lower(std::string_view text) {
     // Most words are plain ASCII: lower-case them without going through ICU.
@@ -91,6 +91,55 @@ bool isLetter(std::string_view character) {
         if (!(U_GET_GC_MASK(text.char32At(i)) & U_GC_M_MASK))
             return false;
     return true;
+}
+
+std::vector<std::string> characters(std::string_view text) {
+    std::vector<std::string> out;
+    if (isASCII(text)) {
+        // Plain ASCII: every byte is one character, except CR LF, which stays together.
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                out.emplace_back("\r\n");
+                ++i;
+            } else {
+                out.emplace_back(1, text[i]);
+            }
+        }
+        return out;
+    }
+    const icu::UnicodeString s = fromUTF8(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !it) {
+        // Without break rules, fall back to code points rather than lose the text.
+        for (int32_t i = 0; i < s.length(); i = s.moveIndex32(i, 1))
+            out.push_back(toUTF8(icu::UnicodeString(s.char32At(i))));
+        return out;
+    }
+    it->setText(s);
+    for (int32_t start = it->first(), end = it->next(); end != icu::BreakIterator::DONE;
+         start = end, end = it->next())
+        out.push_back(toUTF8(s.tempSubStringBetween(start, end)));
+    return out;
+}
+
+void appendUTF8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }
 
 std::string titleCase(std::string_view text) {

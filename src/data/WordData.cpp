@@ -13,9 +13,6 @@
 #include <filesystem>
 #include <random>
 #include <sys/stat.h>
-#include <unicode/brkiter.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 using Json = nlohmann::json;
 
@@ -53,50 +50,10 @@ Set setOf(const std::vector<std::string>& list) {
 
 // ---- text ------------------------------------------------------------------------------------
 
-// Queries lower-case every word they look up; most are plain ASCII, which needs no trip through ICU.
+// Queries lower-case every word they look up. The word lists are composed
+// (NFC); typed text may not be.
 std::string lowercased(std::string_view word) {
-    // The word lists are composed (NFC); typed text may not be.
-    if (!std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return Unicode::nfc(Unicode::lower(word));
-    std::string out(word);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-// User-perceived characters, so an accented letter typed as two code points moves as one.
-std::vector<std::string> characters(std::string_view word) {
-    std::vector<std::string> out;
-    if (std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        // Plain ASCII: every byte is one character, except CR LF, which stays together.
-        for (std::size_t i = 0; i < word.size(); ++i) {
-            if (word[i] == '\r' && i + 1 < word.size() && word[i + 1] == '\n') {
-                out.emplace_back("\r\n");
-                ++i;
-            } else {
-                out.emplace_back(1, word[i]);
-            }
-        }
-        return out;
-    }
-    const icu::UnicodeString text =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status) || !it) {
-        out.emplace_back(word);
-        return out;
-    }
-    it->setText(text);
-    for (int32_t start = it->first(), end = it->next(); end != icu::BreakIterator::DONE;
-         start = end, end = it->next()) {
-        std::string piece;
-        text.tempSubStringBetween(start, end).toUTF8String(piece);
-        out.push_back(std::move(piece));
-    }
-    return out;
+    return Unicode::nfc(Unicode::lower(word));
 }
 
 std::string joined(const std::vector<std::string>& pieces) {
@@ -447,8 +404,8 @@ bool WordData::isAnagramAnswer(std::string_view answer, std::string_view target)
     const std::string t = lowercased(target);
     if (a == t)
         return true;
-    auto lettersA = characters(a);
-    auto lettersT = characters(t);
+    auto lettersA = Unicode::characters(a);
+    auto lettersT = Unicode::characters(t);
     std::sort(lettersA.begin(), lettersA.end());
     std::sort(lettersT.begin(), lettersT.end());
     if (lettersA != lettersT)
@@ -468,7 +425,7 @@ std::vector<std::string> WordData::wordList(std::int64_t count, std::string_view
 }
 
 std::string WordData::scramble(std::string_view word) {
-    const auto letters = characters(word);
+    const auto letters = Unicode::characters(word);
     if (std::set<std::string>(letters.begin(), letters.end()).size() < 2)
         return std::string(word);
     for (int attempt = 0; attempt < 100; ++attempt) {

@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <unicode/brkiter.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -104,34 +103,6 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 }
 
 } // namespace
-
-std::vector<std::string> characters(std::string_view text) {
-    std::vector<std::string> out;
-    if (text.empty())
-        return out;
-    const icu::UnicodeString s =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) {
-        // Without break rules, fall back to code points rather than lose the text.
-        for (int32_t i = 0; i < s.length(); i = s.moveIndex32(i, 1)) {
-            std::string piece;
-            icu::UnicodeString(s.char32At(i)).toUTF8String(piece);
-            out.push_back(std::move(piece));
-        }
-        return out;
-    }
-    it->setText(s);
-    int32_t start = it->first();
-    for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
-        std::string piece;
-        s.tempSubStringBetween(start, end).toUTF8String(piece);
-        out.push_back(std::move(piece));
-    }
-    return out;
-}
 
 std::string speak(std::string_view text) {
     const auto chars = characters(text);

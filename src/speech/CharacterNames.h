@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Unicode.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +23,7 @@ std::vector<std::string> tokenize(std::string_view text);
 std::string describe(std::string_view text);
 
 // The user-perceived characters of a text, in order.
-std::vector<std::string> characters(std::string_view text);
+using Unicode::characters;
 // Forgets the known words so that the next description reads them again; for tests
 // that change the word data.
 void resetSpokenWords();

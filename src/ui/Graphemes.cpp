@@ -1,5 +1,7 @@
 #include "ui/Graphemes.h"
 
+#include "data/Unicode.h"
+
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
@@ -34,17 +36,7 @@ icu::UnicodeString fromQt(const QString& text) {
 } // namespace
 
 std::vector<std::string> split(std::string_view utf8) {
-    const auto text =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
-    std::vector<std::string> out;
-    int32_t start = 0;
-    for (int32_t end : ends(text)) {
-        std::string piece;
-        text.tempSubStringBetween(start, end).toUTF8String(piece);
-        out.push_back(std::move(piece));
-        start = end;
-    }
-    return out;
+    return Unicode::characters(utf8);
 }
 
 qsizetype count(const QString& text) {

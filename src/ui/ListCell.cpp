@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QHash>
+#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -67,6 +68,28 @@ int viewWidth(const QStyleOptionViewItem& option) {
 }
 
 } // namespace
+
+void ListCell::dress(QListView* view) {
+    view->setItemDelegate(new ListCell(view));
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setWordWrap(true);
+    view->setResizeMode(QListView::Adjust);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setTextElideMode(Qt::ElideNone);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setAutoFillBackground(false);
+    view->viewport()->setAutoFillBackground(false);
+    view->setFocusPolicy(Qt::StrongFocus);
+}
+
+Qt::ItemFlags ListCell::rowFlags(const QModelIndex& index) {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
 
 ListCell::ListCell(QObject* parent)
     : QStyledItemDelegate(parent) {}

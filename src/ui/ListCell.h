@@ -2,6 +2,7 @@
 
 #include <QStyledItemDelegate>
 
+class QListView;
 struct Palette;
 
 // How a list row is drawn: its label wrapped in the body font, inset 12 at the
@@ -27,6 +28,13 @@ public:
 
     // The height a row needs at a width, spacing included.
     static int rowHeight(const QString& text, bool gap, int width);
+
+    // Gives a list view the program's rows: drawn by this delegate, one row
+    // selected at a time, wrapped and never elided, scrolled by the pixel, no
+    // frame and no background of its own (the window's shows through).
+    static void dress(QListView* view);
+    // What a row of such a list allows: selecting, nothing nested.
+    static Qt::ItemFlags rowFlags(const QModelIndex& index);
 };
 
 // The selection of a list row: the highlight colour with rounded corners,

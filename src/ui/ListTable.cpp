@@ -54,9 +54,7 @@ QVariant ListTableRows::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags ListTableRows::flags(const QModelIndex& index) const {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return ListCell::rowFlags(index);
 }
 
 void ListTableRows::reload() {
@@ -79,23 +77,11 @@ ListTable::ListTable(QWidget* parent)
     , rows_(new ListTableRows(this)) {
     Accessibility::install();
     setModel(rows_);
-    setItemDelegate(new ListCell(this));
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListCell::dress(this);
     setUniformItemSizes(false);
-    setWordWrap(true);
-    setResizeMode(QListView::Adjust);
     setLayoutMode(QListView::SinglePass);
     setSpacing(0);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTextElideMode(Qt::ElideNone);
-    setFrameShape(QFrame::NoFrame);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
     setAccessibleName(QStringLiteral("Menu"));
-    setFocusPolicy(Qt::StrongFocus);
     Accessibility::adopt(this);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (owner)

@@ -31,9 +31,7 @@ QVariant DictionaryRowsModel::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags DictionaryRowsModel::flags(const QModelIndex& index) const {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    return ListCell::rowFlags(index);
 }
 
 void DictionaryRowsModel::reload() {
@@ -45,19 +43,7 @@ DictionaryTable::DictionaryTable(QWidget* parent)
     : QListView(parent)
     , rows_(new DictionaryRowsModel(this)) {
     setModel(rows_);
-    setItemDelegate(new ListCell(this));
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setWordWrap(true);
-    setResizeMode(QListView::Adjust);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTextElideMode(Qt::ElideNone);
-    setFrameShape(QFrame::NoFrame);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    setFocusPolicy(Qt::StrongFocus);
+    ListCell::dress(this);
     setAccessibleName(QStringLiteral("Results"));
     Accessibility::pressableRows(this);
     // The accessibility press on a row activates it as Return does.

@@ -269,12 +269,7 @@ void SpellCheckSheet::ignore() {
         return;
     speaker().answer("Skipped.", true);
     problems.erase(problems.begin() + static_cast<std::ptrdiff_t>(index));
-    if (problems.empty()) {
-        finish();
-        return;
-    }
-    index = std::min(index, problems.size() - 1);
-    showSoon();
+    goOn();
 }
 
 void SpellCheckSheet::accept() {
@@ -288,12 +283,7 @@ void SpellCheckSheet::accept() {
         speaker().answer(word + " will be accepted for now, but it could not be saved for next time.", true);
     const std::string lower = Unicode::lower(word);
     std::erase_if(problems, [&](const SpellChecker::Problem& p) { return Unicode::lower(p.word) == lower; });
-    if (problems.empty()) {
-        finish();
-        return;
-    }
-    index = std::min(index, problems.size() - 1);
-    showSoon();
+    goOn();
 }
 
 void SpellCheckSheet::replace(std::size_t n) {
@@ -318,6 +308,10 @@ void SpellCheckSheet::replace(std::size_t n) {
         if (p.range.location > problem.range.location)
             p.range.location += shift;
     speaker().answer("Replaced " + problem.word + " with " + replacement + ".", true);
+    goOn();
+}
+
+void SpellCheckSheet::goOn() {
     if (problems.empty()) {
         finish();
         return;

@@ -64,5 +64,7 @@ public:
 private:
     // Shows the word now current a moment later, after the answer just given.
     void showSoon();
+    // After a problem was dealt with: the one now at the same place, or the end when none is left.
+    void goOn();
     void rebuildSuggestionButtons(const std::vector<std::string>& suggestions);
 };

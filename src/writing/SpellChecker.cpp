@@ -18,10 +18,6 @@ namespace {
 
 constexpr std::string_view rightQuote = "\u2019";
 
-bool isASCII(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 bool isASCIILetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -50,7 +46,7 @@ std::size_t codePointCount(std::string_view s) {
 // The user-perceived characters of a text, each told apart by its first code point.
 std::vector<UChar32> graphemeHeads(std::string_view text) {
     std::vector<UChar32> out;
-    if (isASCII(text)) {
+    if (Unicode::isASCII(text)) {
         for (char c : text)
             out.push_back(static_cast<unsigned char>(c));
         return out;
@@ -287,7 +283,7 @@ bool SpellChecker::isCheckable(std::string_view word) {
             return false;
     bool hasLower = false;
     bool caseless = true;
-    if (isASCII(word)) {
+    if (Unicode::isASCII(word)) {
         hasLower = std::any_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
         caseless =
             !hasLower && std::none_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
