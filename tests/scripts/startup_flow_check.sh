@@ -31,8 +31,9 @@ wait_for 'Press Return to continue to the menu.'
 xdotool key Return
 wait_for "Ada Lovelace's Menu"
 wait_for 'Learn to Play, 1 of 13'
-cp "$log" "$work/first.log"
+# Read after the goodbye: whatever one Return on the welcome set going has been said by then.
 quit
+cp "$log" "$work/first.log"
 
 python3 - "$work" <<'PY' || fail "saved files or speech order"
 import json, sys
@@ -45,7 +46,12 @@ for key, want in {"speech_mode": "mac_voice", "font_size": "large", "color_schem
     assert settings.get(key) == want, (key, settings.get(key))
 texts = [json.loads(line)["text"] for line in open(f"{work}/first.log") if line.strip()]
 assert texts[0] == "Tarvelo", texts[:3]
-assert texts[-2:] == ["Ada Lovelace's Menu", "Learn to Play, 1 of 13"], texts[-4:]
+menu = texts.index("Ada Lovelace's Menu")
+assert texts[menu:menu + 2] == ["Ada Lovelace's Menu", "Learn to Play, 1 of 13"], texts[menu - 2:]
+# Each Return moved on once: the menu was reached once, the welcome shown once.
+for once in ("Ada Lovelace's Menu", "Learn to Play, 1 of 13", "Welcome, Ada Lovelace! Great to meet you!",
+             "Welcome, Ada Lovelace! Press Return to continue to the menu."):
+    assert texts.count(once) == 1, (once, texts.count(once), texts[-6:])
 PY
 
 # --- A start after a run that did not end cleanly -----------------------------------
@@ -65,4 +71,9 @@ PY
 xdotool key Return
 wait_for "Ada Lovelace's Menu"
 quit
+python3 - "$log" <<'PY' || fail "the main menu is not reached once"
+import json, sys
+texts = [json.loads(line)["text"] for line in open(sys.argv[1]) if line.strip()]
+assert texts.count("Ada Lovelace's Menu") == 1, texts[-6:]
+PY
 echo "start-up flow: ok"
