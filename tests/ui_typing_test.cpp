@@ -473,15 +473,14 @@ TEST_F(BoardTest, ProgressReadsAsWholeNumbers) {
         EXPECT_EQ(board.progress->text(), text);
     }
     EXPECT_EQ(board.progress->accessibleName(), "Progress");
-    // A screen reader reads the count, not the bar's steps.
+    // A screen reader reads the count, not the bar's steps; and with no value
+    // to offer, Orca never breaks into a game to say the bar's percentage.
     board.setProgress(3, 10);
     QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(board.progress);
     EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
     EXPECT_EQ(bar->text(QAccessible::Name), "Progress");
     EXPECT_EQ(bar->text(QAccessible::Value), "3 of 10");
-    ASSERT_NE(bar->valueInterface(), nullptr);
-    EXPECT_EQ(bar->valueInterface()->currentValue().toDouble(), 3);
-    EXPECT_EQ(bar->valueInterface()->maximumValue().toDouble(), 10);
+    EXPECT_EQ(bar->valueInterface(), nullptr);
 }
 
 TEST_F(BoardTest, TheAnswerBoxGrowsWithTheTextSize) {

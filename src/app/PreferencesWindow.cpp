@@ -6,6 +6,7 @@
 #include "platform/PlatformWords.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
+#include "ui/Accessibility.h"
 #include "ui/MainWindow.h"
 #include "ui/Screen.h"
 #include "ui/Theme.h"
@@ -117,6 +118,9 @@ QLabel* PreferencesWindow::rowLabel(const QString& text, QWidget* control) {
         };
         QObject::connect(box, &QComboBox::currentTextChanged, box, named);
         named();
+        // The speech output answers its change itself.
+        if (box != output)
+            Accessibility::saysChoices(box);
     }
     return label;
 }

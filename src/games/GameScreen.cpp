@@ -84,7 +84,10 @@ QWidget* GameScreen::makeView() {
 
 QWidget* GameScreen::firstResponder() {
     body();
-    return board ? board->surface : nullptr;
+    // Back from the leave menu with the game saved or ended, the answer field
+    // takes no more answers: focusing it only had the screen reader announce
+    // it before the game's last words.
+    return board && !leaving ? board->surface : nullptr;
 }
 
 // --- Keys ------------------------------------------------------------------------
@@ -304,6 +307,7 @@ void GameScreen::cancel() {
 
 void GameScreen::leaveChosen(const std::string& choice) {
     quietReturn = true;
+    leaving = choice == "save" || choice == "end";
     if (window && dynamic_cast<GameChoiceMenu*>(window->top()))
         window->pop();
     GameEngine& game = *engine;
@@ -315,6 +319,9 @@ void GameScreen::leaveChosen(const std::string& choice) {
             bookkeeping();
             leaveAfterLastLine();
         } else {
+            // Not saved: the game goes on, in its answer field.
+            leaving = false;
+            focusField();
             game.resume();
             answer(std::string(SavedGames::saveFailed));
         }

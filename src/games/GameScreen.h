@@ -41,6 +41,7 @@ public:
     bool resuming = false;       // the engine was restored from a save
     bool quietReturn = false;    // the next return to this screen re-poses nothing
     bool leaveWhenShown = false; // the game ended while covered: leave once shown again
+    bool leaving = false;        // saved or ended from the leave menu: nothing more to type
     std::string spokenRun;       // the lines said since the last interrupting one
 
     // "Leave <name>?" with Save and leave, End the game now, Keep playing; Escape keeps playing.

@@ -358,6 +358,11 @@ void Speaker::silence() {
     stopChannel();
 }
 
+void Speaker::sayGathered() {
+    if (output() == Output::voiceOver)
+        flush();
+}
+
 void Speaker::keyDown() {
     cancelSettling();
     if (output() == Output::voiceOver)

@@ -104,6 +104,9 @@ public:
     void setOutput(Output output);
     bool echoOn() const;
     void silence();
+    // Texts still being gathered for the screen reader go out now: a window
+    // about to open is read by the screen reader at once, ahead of them.
+    void sayGathered();
     void afterSpeech(double timeout, std::function<void()> action);
     static double estimate(std::string_view text);
     static std::string sentences(const std::vector<std::optional<std::string>>& texts);

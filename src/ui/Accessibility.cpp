@@ -1,15 +1,19 @@
 #include "ui/Accessibility.h"
 
 #include "platform/desktop/A11yAnnouncer.h"
+#include "speech/Speaker.h"
 #include "ui/ListTable.h"
 #include "ui/MainWindow.h"
 #include "ui/StatusLine.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <algorithm>
 #include <map>
 
@@ -19,9 +23,8 @@ namespace {
 
 constexpr const char* hiddenProperty = "tvHiddenFromAccessibility";
 constexpr const char* pressableProperty = "tvPressableRows";
+constexpr const char* messageProperty = "tvReadAsMessage";
 constexpr const char* progressTextProperty = "tvProgressText";
-constexpr const char* progressValueProperty = "tvProgressValue";
-constexpr const char* progressTotalProperty = "tvProgressTotal";
 
 int rowCountOf(const QAbstractItemView* view) {
     return view && view->model() ? view->model()->rowCount(view->rootIndex()) : 0;
@@ -293,9 +296,12 @@ private:
     }
 };
 
-// A board's progress bar: its value is the count the board shows, not the
-// bar's internal steps, so a screen reader says "3 of 10".
-class ProgressInterface : public QAccessibleWidget, public QAccessibleValueInterface {
+// A board's progress bar, read as the count the board shows ("3 of 10").
+// It offers no value to assistive technology: Orca says every new value of a
+// progress bar in the active program as a percentage, which in a game or a
+// lesson came between the player's key and its answer ("10 percent.") and
+// repeated the count the spoken texts already give.
+class ProgressInterface : public QAccessibleWidget {
 public:
     explicit ProgressInterface(QWidget* w)
         : QAccessibleWidget(w, QAccessible::ProgressBar) {}
@@ -305,17 +311,88 @@ public:
             return widget()->property(progressTextProperty).toString();
         return QAccessibleWidget::text(t);
     }
+};
+
+// A read-only message (an alert's text, the spell check's prompt), whose lines
+// for assistive technology are its paragraphs: Qt gives a plain text view's
+// lines as drawn, and Orca, which reads the line at the caret when the view
+// takes focus, said only the first drawn line ("Version 9.9.9 is").
+class MessageInterface : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit MessageInterface(QWidget* w)
+        : QAccessibleWidget(w, QAccessible::EditableText) {}
+
+    QPlainTextEdit* view() const { return static_cast<QPlainTextEdit*>(widget()); }
+    QString content() const { return view()->toPlainText(); }
+    int clamped(int offset) const { return std::clamp(offset, 0, characterCount()); }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return content();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        s.selectableText = true;
+        s.focusable = true;
+        return s;
+    }
     void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::ValueInterface)
-            return static_cast<QAccessibleValueInterface*>(this);
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
-    QVariant currentValue() const override { return widget()->property(progressValueProperty); }
-    void setCurrentValue(const QVariant&) override {}
-    QVariant maximumValue() const override { return widget()->property(progressTotalProperty); }
-    QVariant minimumValue() const override { return 0.0; }
-    QVariant minimumStepSize() const override { return 0.0; }
+    void selection(int index, int* start, int* end) const override {
+        const QTextCursor c = view()->textCursor();
+        *start = *end = 0;
+        if (index == 0 && c.hasSelection()) {
+            *start = c.selectionStart();
+            *end = c.selectionEnd();
+        }
+    }
+    int selectionCount() const override { return view()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int) override {
+        QTextCursor c = view()->textCursor();
+        c.clearSelection();
+        view()->setTextCursor(c);
+    }
+    void setSelection(int, int start, int end) override {
+        QTextCursor c = view()->textCursor();
+        c.setPosition(clamped(start));
+        c.setPosition(clamped(end), QTextCursor::KeepAnchor);
+        view()->setTextCursor(c);
+    }
+    int cursorPosition() const override { return view()->textCursor().position(); }
+    void setCursorPosition(int position) override {
+        QTextCursor c = view()->textCursor();
+        c.setPosition(clamped(position));
+        view()->setTextCursor(c);
+    }
+    QString text(int start, int end) const override { return content().mid(start, end - start); }
+    int characterCount() const override { return static_cast<int>(content().size()); }
+    QRect characterRect(int offset) const override {
+        QTextCursor c(view()->document());
+        c.setPosition(clamped(offset));
+        const QRect r = view()->cursorRect(c);
+        return {view()->viewport()->mapToGlobal(r.topLeft()), r.size()};
+    }
+    int offsetAtPoint(const QPoint& point) const override {
+        return view()->cursorForPosition(view()->viewport()->mapFromGlobal(point)).position();
+    }
+    void scrollToSubstring(int start, int) override {
+        setCursorPosition(start);
+        view()->ensureCursorVisible();
+    }
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+    // Lines, words and characters come from the base: its lines end at line breaks.
 };
 
 // A decoration: present on the bus only as something not showing.
@@ -347,12 +424,15 @@ QAccessibleInterface* factory(const QString& key, QObject* object) {
         return new StatusInterface(widget);
     if (key == QLatin1String("QProgressBar") && widget->property(progressTextProperty).isValid())
         return new ProgressInterface(widget);
+    if (widget->property(messageProperty).toBool() && qobject_cast<QPlainTextEdit*>(widget))
+        return new MessageInterface(widget);
     return nullptr;
 }
 
 bool ours(QAccessibleInterface* iface) {
     return dynamic_cast<ListTableInterface*>(iface) || dynamic_cast<StatusInterface*>(iface) ||
-           dynamic_cast<ProgressInterface*>(iface) || dynamic_cast<HiddenInterface*>(iface);
+           dynamic_cast<ProgressInterface*>(iface) || dynamic_cast<HiddenInterface*>(iface) ||
+           dynamic_cast<MessageInterface*>(iface);
 }
 
 } // namespace
@@ -405,14 +485,23 @@ void rowsReset(QAbstractItemView* table) {
         iface->forget();
 }
 
-void setProgressValue(QProgressBar* bar, double value, double total, const QString& text) {
+void setProgressText(QProgressBar* bar, const QString& text) {
     install();
     bar->setProperty(progressTextProperty, text);
-    bar->setProperty(progressValueProperty, value);
-    bar->setProperty(progressTotalProperty, total);
     adopt(bar);
-    QAccessibleValueChangeEvent changed(bar, text);
-    QAccessible::updateAccessibility(&changed);
+}
+
+void readAsMessage(QPlainTextEdit* view) {
+    view->setProperty(messageProperty, true);
+    adopt(view);
+}
+
+void saysChoices(QComboBox* box) {
+    QObject::connect(box, &QComboBox::activated, box, [box](int) {
+        Speaker& speaker = Speaker::shared();
+        if (speaker.isVoiceOver() && box->hasFocus())
+            speaker.answer(box->currentText().toStdString(), true);
+    });
 }
 
 } // namespace Accessibility

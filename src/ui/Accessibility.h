@@ -1,6 +1,8 @@
 #pragma once
 
 class QAbstractItemView;
+class QComboBox;
+class QPlainTextEdit;
 class QProgressBar;
 class QString;
 class QWidget;
@@ -24,7 +26,16 @@ bool isHidden(const QWidget* widget);
 void pressableRows(QAbstractItemView* view);
 // The view's rows were replaced: rows handed out before are forgotten.
 void rowsReset(QAbstractItemView* view);
-// A progress bar read out as a count ("3 of 10") instead of its raw steps.
-void setProgressValue(QProgressBar* bar, double value, double total, const QString& text);
+// A progress bar read out as a count ("3 of 10") instead of its raw steps,
+// and never announced by itself as it moves.
+void setProgressText(QProgressBar* bar, const QString& text);
+// A read-only text that is one message (an alert's, a prompt's): assistive
+// technology reads it by paragraph, not by the lines it is drawn in, so the
+// screen reader says the whole of it when it takes focus.
+void readAsMessage(QPlainTextEdit* view);
+// Says the value a drop-down list takes when the user changes it while the
+// screen reader is the output: Orca 43 says nothing then (Qt 6.4 renames the
+// box, which Orca takes as redundant, and offers no selection to read).
+void saysChoices(QComboBox* box);
 
 } // namespace Accessibility

@@ -76,8 +76,7 @@ void BoardView::setProgress(double value, double total) {
     progressText_ = wholeNumber(value) + QStringLiteral(" of ") + wholeNumber(total);
     progress->setFormat(progressText_);
     progress->setAccessibleDescription(progressText_);
-    Accessibility::setProgressValue(progress, std::isfinite(value) ? std::trunc(value) : 0,
-                                    std::isfinite(total) ? std::trunc(total) : 0, progressText_);
+    Accessibility::setProgressText(progress, progressText_);
 }
 
 QString BoardView::progressText() const {

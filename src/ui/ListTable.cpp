@@ -234,6 +234,7 @@ void ListTable::presentFocusedRow() {
     QAccessibleEvent focused(this, QAccessible::Focus);
     focused.setChild(current.row());
     QAccessible::updateAccessibility(&focused);
+    readerInList_ = true;
 }
 
 void ListTable::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -241,10 +242,14 @@ void ListTable::currentChanged(const QModelIndex& current, const QModelIndex& pr
     // screens, the new row's waits for the arrival (heading, row, position).
     if (owner && owner->reloadingTable) {
         QPointer<ListTable> self(this);
-        A11yAnnouncer::holdFocus([self] {
-            if (self)
-                self->presentFocusedRow();
-        });
+        // Coming into the list from elsewhere (a game, a prompt), the reader
+        // names the list before the row.
+        A11yAnnouncer::holdFocus(
+            [self] {
+                if (self)
+                    self->presentFocusedRow();
+            },
+            readerInList_ ? nullptr : this);
         // A screen that says nothing on arrival still moves the reader's focus.
         Dispatch::toMain([] { A11yAnnouncer::releaseFocus(); });
     } else {
@@ -274,6 +279,7 @@ void ListTable::focusInEvent(QFocusEvent* event) {
 
 void ListTable::focusOutEvent(QFocusEvent* event) {
     QListView::focusOutEvent(event);
+    readerInList_ = false;
     QPointer<MainWindow> window = owner;
     Dispatch::toMain([window] {
         if (window)

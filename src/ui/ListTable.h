@@ -85,4 +85,7 @@ private:
 
     ListTableRows* rows_;
     QRegion exposed_;
+    // The reader last heard of a row of this list, and has not left it since:
+    // a row it reads next comes without the list's name.
+    bool readerInList_ = false;
 };

@@ -339,6 +339,10 @@ void MainWindow::showTexts(const Screen& screen) {
     const QString title = QString::fromStdString(screen.title);
     setWindowTitle(title);
     titleLabel->setText(title);
+    // The list is named after its screen, also when the screen retitles itself
+    // ("Ada's Journal (1 entry)"): the reader says that name as it comes into the list.
+    if (screen.usesTable() && &screen == top())
+        table->setAccessibleName(title);
     setDetail(screen.detail);
     footerLabel->setText(QString::fromStdString(unbreakableHints(screen.footer)));
 }

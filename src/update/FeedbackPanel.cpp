@@ -6,6 +6,7 @@
 #include "platform/PlatformWords.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
+#include "ui/Accessibility.h"
 #include "ui/MainWindow.h"
 #include "ui/Theme.h"
 #include "update/Feedback.h"
@@ -148,6 +149,7 @@ void FeedbackPanel::build() {
     // The pop-up carries the words, so a screen reader says them once.
     kind->setAccessibleName(kindName);
     kind->installEventFilter(new PopupOnReturn(kind));
+    Accessibility::saysChoices(kind);
 
     auto* messageLabel = new QLabel(QStringLiteral("Your message:"));
     text = new FeedbackTextView;

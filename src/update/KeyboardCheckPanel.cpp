@@ -208,7 +208,8 @@ void KeyboardCheckPanel::build() {
     column->addWidget(tryLabel);
     column->addWidget(log, 1);
     column->addLayout(buttons);
-    d->setAccessibleDescription(info->text());
+    // No description for the dialog: Orca reads its labels with it, and the
+    // same text as a description was heard twice.
     // The list has the focus, so the screen reader reads what arrives.
     log->setFocus(Qt::OtherFocusReason);
 }

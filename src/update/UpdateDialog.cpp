@@ -1,5 +1,6 @@
 #include "update/UpdateDialog.h"
 
+#include "ui/Accessibility.h"
 #include "ui/Theme.h"
 #include "update/ReadOnlyTextView.h"
 
@@ -33,7 +34,9 @@ UpdateDialog::UpdateDialog(QWidget* parent, const std::string& title, const std:
     // A caret to move by line and word: how the keyboard and the screen reader read it.
     text_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     text_->setFont(Theme::panelFont());
-    text_->setAccessibleName(heading);
+    // Named for what it is: the dialog already carries the title, and the message begins with it.
+    text_->setAccessibleName(QStringLiteral("Message"));
+    Accessibility::readAsMessage(text_);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_->setMinimumSize(440, 160);
     text_->onReturn = [this] { choose(0); };

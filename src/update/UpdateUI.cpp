@@ -153,6 +153,8 @@ void show(const std::string& title, const std::string& text, const std::vector<s
     // The screen reader reads the focused text itself; the system voice needs telling.
     if (!Speaker::shared().isVoiceOver())
         say(text);
+    // "Checking for a new version." before the dialog that answers it.
+    Speaker::shared().sayGathered();
     dialog->open();
 }
 

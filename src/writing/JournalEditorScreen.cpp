@@ -386,7 +386,8 @@ void JournalEditorScreen::announceArrival(bool first) {
         if (recovered)
             parts.push_back(*recovered);
     }
-    parts.push_back("Journal Editor. " + App::shared().profile.displayName() + "'s entry: " + currentTitle() +
+    // The title "Journal Editor" comes first already; said again here it was heard twice in a row.
+    parts.push_back(App::shared().profile.displayName() + "'s entry: " + currentTitle() +
                     ". " + Durations::plural(lineCount(), "line") + ", " + wordsPhrase(wordCount()) + ".");
     if (first)
         parts.push_back("Type to write. " + KeyMap::say(Command::save) + " to save. " +

@@ -5,6 +5,7 @@
 #include "speech/Audio.h"
 #include "speech/Durations.h"
 #include "speech/Speaker.h"
+#include "ui/Accessibility.h"
 #include "ui/ClosureButton.h"
 #include "ui/MainWindow.h"
 #include "ui/Theme.h"
@@ -139,6 +140,7 @@ void SpellCheckSheet::begin() {
     prompt = new SpellPromptView(dialog);
     WordsUI::embed(prompt);
     prompt->setAccessibleName(QStringLiteral("Spelling"));
+    Accessibility::readAsMessage(prompt);
     prompt->setFont(Theme::bodyFont());
     prompt->setMinimumHeight(130);
     prompt->onKey = [weak](const std::string& k) {
@@ -172,6 +174,8 @@ void SpellCheckSheet::begin() {
     }
     row->addStretch(1);
     column->addLayout(row);
+    // What was said before ("Found 2 words to check.") comes before the sheet.
+    speaker().sayGathered();
     dialog->open();
     show();
 }
@@ -221,7 +225,12 @@ void SpellCheckSheet::show() {
     }
     if (prompt)
         prompt->setFocus(Qt::OtherFocusReason);
-    speaker().answer(text, true);
+    // The screen reader reads the first word's prompt as the sheet takes focus.
+    if (!shownOnce_ && speaker().isVoiceOver())
+        speaker().note(text);
+    else
+        speaker().answer(text, true);
+    shownOnce_ = true;
 }
 
 void SpellCheckSheet::showSoon() {

@@ -67,4 +67,6 @@ private:
     // After a problem was dealt with: the one now at the same place, or the end when none is left.
     void goOn();
     void rebuildSuggestionButtons(const std::vector<std::string>& suggestions);
+
+    bool shownOnce_ = false;
 };

@@ -16,185 +16,15 @@ Checks, with Orca's own speech as the record:
 """
 import json
 import os
-import re
-import shutil
 import subprocess
-import sys
-import tempfile
-import threading
 import time
 
-import pyatspi
-
-BIN = os.path.realpath(sys.argv[1])
-SESSION = os.environ["TV_SESSION_DIR"]
-ORCA_LOG = os.path.join(SESSION, "orca-debug.out")
-WORK = tempfile.mkdtemp(prefix="tv-e2e-", dir=SESSION)
-DATA = os.path.join(WORK, "data")
-SPOKEN = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'\s*(voice=\S+)?\s*(\{.*)?$")
-failures = []
-app = None
-
-
-def note(message):
-    print(message, flush=True)
-
-
-def check(condition, message):
-    if condition:
-        note("ok: " + message)
-    else:
-        note("FAIL: " + message)
-        failures.append(message)
-
-
-def said():
-    """What Orca has said so far, in order."""
-    out = []
-    with open(ORCA_LOG, errors="replace") as log:
-        for line in log:
-            m = SPOKEN.match(line)
-            if m:
-                out.append(m.group(4).rstrip())
-    return out
-
-
-def mark():
-    return len(said())
-
-
-def wait_for(text, since, timeout=20.0):
-    """Waits until Orca has said a line containing `text` after `since`; returns its index."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        lines = said()
-        for i in range(since, len(lines)):
-            if text in lines[i]:
-                return i
-        time.sleep(0.05)
-    raise AssertionError("Orca never said %r; after the mark it said %r" % (text, said()[since:]))
-
-
-def quiet(since, seconds=0.6):
-    """Waits until Orca has said nothing new for a moment (the answer to a key is complete)."""
-    last = len(said())
-    calm = time.monotonic()
-    while time.monotonic() - calm < seconds:
-        time.sleep(0.05)
-        now = len(said())
-        if now != last:
-            last, calm = now, time.monotonic()
-    return said()[since:]
-
-
-def heard_once(lines, what):
-    """No text of one action is said twice, alone or inside another."""
-    lines = [l for l in lines if l]
-    repeats = [(a, b) for i, a in enumerate(lines) for j, b in enumerate(lines) if i < j and (a in b or b in a)]
-    check(not repeats, "%s is heard once (Orca said %r)" % (what, lines))
-
-
-def key(name):
-    subprocess.run(["xdotool", "key", "--clearmodifiers", name], check=True)
-
-
-def press(name, expect, calm=0.6):
-    """Presses a key, waits until Orca has said `expect` and then nothing more; returns what it said."""
-    m = mark()
-    key(name)
-    wait_for(expect, m)
-    return quiet(m, calm)
-
-
-def settings():
-    with open(os.path.join(DATA, "visual_settings.json")) as f:
-        return json.load(f)
-
-
-def wait_setting(name, value, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            if settings().get(name) == value:
-                return True
-        except (OSError, ValueError):
-            pass
-        time.sleep(0.05)
-    return False
-
-
-def start(extra_env=None):
-    global app
-    env = dict(os.environ, TARVELO_DATA_DIR=DATA, SDL_AUDIODRIVER="dummy", XDG_CONFIG_HOME=os.path.join(WORK, "config"))
-    env.pop("TARVELO_SPEECH", None)
-    env.pop("TARVELO_SCREEN_READER", None)
-    env.pop("QT_QPA_PLATFORM", None)
-    env.update(extra_env or {})
-    app = subprocess.Popen([BIN], env=env, stdout=open(os.path.join(WORK, "tarvelo.out"), "a"), stderr=subprocess.STDOUT)
-    wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Tarvelo$"], capture_output=True,
-                         text=True, timeout=30).stdout.split()[0]
-    subprocess.run(["xdotool", "windowactivate", "--sync", wid], check=False)
-
-
-def stop():
-    global app
-    if app and app.poll() is None:
-        app.kill()
-        app.wait()
-    app = None
-
-
-def status_text():
-    """The status line's text as assistive technology reads it."""
-    desktop = pyatspi.Registry.getDesktop(0)
-    for a in desktop:
-        if a and a.name == "Tarvelo":
-            bar = pyatspi.findDescendant(a, lambda x: x and x.getRole() == pyatspi.ROLE_STATUS_BAR)
-            if bar:
-                text = bar.queryText()
-                return text.getText(0, text.characterCount)
-    return None
-
-
-class Sink:
-    """The null sink's monitor, recorded as it plays: when was there sound."""
-
-    def __init__(self):
-        self.chunks = []  # (monotonic time at the end of the chunk, loudest sample)
-        self.proc = subprocess.Popen(["parec", "-d", "tvnull.monitor", "--format=s16le", "--rate=22050", "--channels=1",
-                                      "--latency-msec=20"], stdout=subprocess.PIPE)
-        self.thread = threading.Thread(target=self._read, daemon=True)
-        self.thread.start()
-
-    def _read(self):
-        import array
-        while True:
-            data = self.proc.stdout.read(441 * 2)  # 20 ms
-            if not data:
-                return
-            samples = array.array("h", data)
-            self.chunks.append((time.monotonic(), max(abs(s) for s in samples) if samples else 0))
-
-    def sounding_since(self, moment, level=300):
-        return any(t > moment and peak > level for t, peak in self.chunks)
-
-    def last_sound(self, level=300):
-        loud = [t for t, peak in self.chunks if peak > level]
-        return loud[-1] if loud else None
-
-    def close(self):
-        self.proc.kill()
-        self.proc.wait()
+from orcatest import (DATA, Sink, check, heard_once, key, mark, press, quiet, run, settings, start,
+                      status_text, wait_for, wait_setting)
+import orcatest
 
 
 def main():
-    os.makedirs(DATA)
-    # The desktop says a screen reader runs, as its screen-reader switch does.
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                    "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:ScreenReaderEnabled",
-                    "variant:boolean:true"], check=True, capture_output=True)
-    began = time.monotonic()
-
     # --- A first start ------------------------------------------------------------
     m = mark()
     start()
@@ -249,7 +79,7 @@ def main():
     m = mark()
     key("Escape")  # No
     wait_for("Ada's Menu", m, 10)
-    check(app.poll() is None, "Escape answers the quit question with No, and the program goes on")
+    check(orcatest.app.poll() is None, "Escape answers the quit question with No, and the program goes on")
 
     # --- Options and Preferences ----------------------------------------------------------
     m = mark()
@@ -297,7 +127,7 @@ def main():
         sink.close()
 
     # --- The speech rate with the system voice, Orca still running ------------------------------
-    stop()
+    orcatest.kill()
     with open(os.path.join(DATA, "visual_settings.json")) as f:
         stored = json.load(f)
     stored["speech_mode"] = "mac_voice"
@@ -313,21 +143,8 @@ def main():
     key("Page_Up")
     check(wait_setting("speech_rate", 6) and not wait_setting("speech_rate", 7, timeout=1.0),
           "one Page Up moves the speech rate one step (5 -> %s)" % settings().get("speech_rate"))
-    stop()
-    note("took %.1f s" % (time.monotonic() - began))
+    orcatest.kill()
 
 
-try:
-    main()
-except Exception as e:  # a wait that ran out, a missing window: the check fails with what was said
-    failures.append(str(e))
-    note("FAIL: %s" % e)
-finally:
-    stop()
-    if failures:
-        note("--- Orca said:")
-        for line in said()[-60:]:
-            note("  " + line)
-        shutil.copy(ORCA_LOG, os.path.join(os.environ.get("TV_KEEP_LOG", WORK), "orca-debug.out")) if os.environ.get("TV_KEEP_LOG") else None
-print("%d passed, %d failed" % (0 if failures else 1, 1 if failures else 0))
-sys.exit(1 if failures else 0)
+
+run(main)

@@ -203,12 +203,18 @@ TEST_F(UpdateUITest, TheScreenReaderFindsTheTextAndTheButtons) {
     QAccessibleInterface* text = QAccessible::queryAccessibleInterface(d->textView());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->role(), QAccessible::EditableText);
-    EXPECT_EQ(text->text(QAccessible::Name).toStdString(), "Tarvelo has an update.");
+    EXPECT_EQ(text->text(QAccessible::Name).toStdString(), "Message");
     EXPECT_TRUE(text->state().readOnly);
     EXPECT_TRUE(text->state().focusable);
     ASSERT_NE(text->textInterface(), nullptr);
     const int length = text->textInterface()->characterCount();
     EXPECT_EQ(text->textInterface()->text(0, length), QString::fromStdString(dialogText()));
+    // The line the screen reader reads as the text takes focus is the first
+    // paragraph whole, not its first line as drawn, so the versions are heard.
+    int start = -1, end = -1;
+    const QString firstLine = text->textInterface()->textAtOffset(0, QAccessible::LineBoundary, &start, &end);
+    EXPECT_TRUE(firstLine.contains("You have version 1.2.0")) << firstLine.toStdString();
+    EXPECT_EQ(start, 0);
     // Line by line: the caret moves down to the notes.
     keys::click(d->textView(), Qt::Key_Down);
     EXPECT_GT(text->textInterface()->cursorPosition(), 0);
@@ -228,7 +234,7 @@ TEST_F(UpdateUITest, UnderTheScreenReaderTheDialogIsLeftToIt) {
     settle();
     EXPECT_NE(UpdateDialog::current(), nullptr);
     EXPECT_TRUE(said.empty()) << allSaid();
-    EXPECT_EQ(dialog()->textView()->accessibleName().toStdString(), "Hey, Tarvelo is up to date.");
+    EXPECT_EQ(dialog()->textView()->accessibleName().toStdString(), "Message");
     Speaker::shared().voiceOverRunning = false;
 }
 

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QPointer>
 #include <QWidget>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -110,6 +111,23 @@ void ensureObjects() {
 
 std::string lastText;
 std::function<void()> heldFocus;
+QPointer<QWidget> heldList;
+
+// The heading without the name the reader is about to say itself: "Practice
+// Mode. Pick a list." less "Practice Mode" is "Pick a list."; a heading that
+// does not begin with the name stays whole.
+std::string withoutName(const std::string& heading, const QString& name) {
+    const std::string said = name.trimmed().toStdString();
+    if (said.empty() || heading.compare(0, said.size(), said) != 0)
+        return heading;
+    std::size_t rest = said.size();
+    if (rest < heading.size() && std::string_view(".!?:,").find(heading[rest]) == std::string_view::npos &&
+        heading[rest] != ' ')
+        return heading; // the name is only the start of a longer word
+    while (rest < heading.size() && std::string_view(".!?:, ").find(heading[rest]) != std::string_view::npos)
+        ++rest;
+    return heading.substr(rest);
+}
 
 } // namespace
 
@@ -169,8 +187,9 @@ void A11yAnnouncer::announceAround(const std::string& before, const std::string&
         announce(whole, priority);
         return;
     }
-    if (!before.empty())
-        show(before);
+    const std::string heading = heldList ? withoutName(before, heldList->accessibleName()) : before;
+    if (!heading.empty())
+        show(heading);
     releaseFocus();
     if (!after.empty())
         show(after);
@@ -188,8 +207,9 @@ void A11yAnnouncer::show(const std::string& text) {
     QAccessible::updateAccessibility(&shown);
 }
 
-void A11yAnnouncer::holdFocus(std::function<void()> present) {
+void A11yAnnouncer::holdFocus(std::function<void()> present, QWidget* enteredList) {
     heldFocus = std::move(present);
+    heldList = enteredList;
 }
 
 bool A11yAnnouncer::holdingFocus() {
@@ -197,6 +217,7 @@ bool A11yAnnouncer::holdingFocus() {
 }
 
 void A11yAnnouncer::releaseFocus() {
+    heldList = nullptr;
     if (auto present = std::exchange(heldFocus, nullptr))
         present();
 }

@@ -33,7 +33,10 @@ public:
     // screens: its focus event waits for the arrival, which lets the screen
     // reader read the row between heading and position. What is held is
     // presented by the next arrival or by release(), whichever comes first.
-    static void holdFocus(std::function<void()> present);
+    // `enteredList` is the row's list when the reader's focus comes into it
+    // from elsewhere: the reader then says the list's name (the screen's
+    // title) before the row, so the arrival leaves it out of its heading.
+    static void holdFocus(std::function<void()> present, QWidget* enteredList = nullptr);
     static void releaseFocus();
     static bool holdingFocus();
 

@@ -1,0 +1,303 @@
+"""What the Orca checks share: Orca's record, keys, the program, the sound sink.
+
+Imported by the scenario scripts next to it, which run inside tests/orca/orca-session
+(a desktop of their own with Orca, whose debug log is the record of what Orca said, and a
+real-time null sound sink). Orca runs with a new user's settings, so it echoes the keys
+pressed; the record keeps those echoes apart from everything else it says.
+"""
+import array
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+
+import pyatspi
+
+SESSION = os.environ["TV_SESSION_DIR"]
+ORCA_LOG = os.path.join(SESSION, "orca-debug.out")
+WORK = tempfile.mkdtemp(prefix="tv-e2e-", dir=SESSION)
+DATA = os.path.join(WORK, "data")
+SPOKEN = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'\s*(voice=\S+)?\s*(\{.*)?$")
+# Orca's default script writes this line just before it echoes a key.
+KEY_ECHO = " - DEFAULT: Presenting keyboard event"
+failures = []
+app = None
+binary = None
+
+
+def note(message):
+    print(message, flush=True)
+
+
+def check(condition, message):
+    if condition:
+        note("ok: " + message)
+    else:
+        note("FAIL: " + message)
+        failures.append(message)
+    return condition
+
+
+class Record:
+    """Orca's debug log, read as it grows: each spoken text in order, marked as a key's echo or not."""
+
+    def __init__(self, path):
+        self.path = path
+        self.offset = 0
+        self.rest = b""
+        self.echo_next = False
+        self.items = []  # (is_echo, text)
+
+    def update(self):
+        try:
+            with open(self.path, "rb") as log:
+                log.seek(self.offset)
+                data = log.read()
+                self.offset = log.tell()
+        except OSError:
+            return self.items
+        lines = (self.rest + data).split(b"\n")
+        self.rest = lines.pop()
+        for raw in lines:
+            line = raw.decode("utf-8", "replace")
+            if KEY_ECHO in line:
+                self.echo_next = True
+                continue
+            m = SPOKEN.match(line)
+            if m:
+                self.items.append((self.echo_next, m.group(4).rstrip()))
+                self.echo_next = False
+        return self.items
+
+
+record = Record(ORCA_LOG)
+
+
+def mark():
+    return len(record.update())
+
+
+def said(since=0):
+    """What Orca has said after the mark, in order, leaving out its echo of the keys."""
+    return [text for echo, text in record.update()[since:] if not echo]
+
+
+def echoed(since=0):
+    """Orca's echo of the keys pressed after the mark."""
+    return [text for echo, text in record.update()[since:] if echo]
+
+
+def wait_for(text, since, timeout=20.0):
+    """Waits until Orca has said a text containing `text` after the mark."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if any(text in line for line in said(since)):
+            return
+        time.sleep(0.05)
+    raise AssertionError("Orca never said %r; after the mark it said %r" % (text, said(since)))
+
+
+def quiet(since, seconds=0.6):
+    """Waits until Orca has said nothing new for a moment (the answer to a key is complete)."""
+    last = mark()
+    calm = time.monotonic()
+    while time.monotonic() - calm < seconds:
+        time.sleep(0.05)
+        now = mark()
+        if now != last:
+            last, calm = now, time.monotonic()
+    return said(since)
+
+
+def repeats(lines):
+    lines = [l for l in lines if l]
+    return [(a, b) for i, a in enumerate(lines) for j, b in enumerate(lines) if i < j and (a in b or b in a)]
+
+
+def heard_once(lines, what):
+    """No text of one action is said twice, alone or inside another."""
+    return check(not repeats(lines), "%s is heard once (Orca said %r)" % (what, lines))
+
+
+def key(*names):
+    subprocess.run(["xdotool", "key", "--clearmodifiers", *names], check=True)
+
+
+def type_text(text, delay=80):
+    subprocess.run(["xdotool", "type", "--delay", str(delay), text], check=True)
+
+
+def press(name, expect, calm=0.6, timeout=20.0):
+    """Presses a key, waits until Orca has said `expect` and then nothing more; returns what it said."""
+    m = mark()
+    key(name)
+    wait_for(expect, m, timeout)
+    return quiet(m, calm)
+
+
+def settings():
+    with open(os.path.join(DATA, "visual_settings.json")) as f:
+        return json.load(f)
+
+
+def wait_setting(name, value, timeout=10.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            if settings().get(name) == value:
+                return True
+        except (OSError, ValueError):
+            pass
+        time.sleep(0.05)
+    return False
+
+
+def write_json(name, value):
+    os.makedirs(DATA, exist_ok=True)
+    with open(os.path.join(DATA, name), "w") as f:
+        json.dump(value, f)
+
+
+def returning_user(name="Ada", **settings_values):
+    """A user who has been here before, with Orca as the speech output."""
+    write_json("user_profile.json", {"name": name, "created": "2026-01-01T10:00:00.000000"})
+    write_json("visual_settings.json", dict({"speech_mode": "voiceover", "scheme_chosen": True, "music": False},
+                                            **settings_values))
+
+
+def screen_reader_on():
+    """The desktop says a screen reader runs, as its screen-reader switch does."""
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                    "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:ScreenReaderEnabled",
+                    "variant:boolean:true"], check=True, capture_output=True)
+
+
+def focus_window(title, timeout=30):
+    wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
+                         capture_output=True, text=True, timeout=timeout).stdout.split()[0]
+    subprocess.run(["xdotool", "windowactivate", "--sync", wid], check=False)
+
+
+def start(extra_env=None, program=None):
+    global app
+    env = dict(os.environ, TARVELO_DATA_DIR=DATA, SDL_AUDIODRIVER="dummy",
+               XDG_CONFIG_HOME=os.path.join(WORK, "config"))
+    env.pop("TARVELO_SPEECH", None)
+    env.pop("TARVELO_SCREEN_READER", None)
+    env.pop("QT_QPA_PLATFORM", None)
+    env.update(extra_env or {})
+    app = subprocess.Popen([program or binary], env=env, stdout=open(os.path.join(WORK, "tarvelo.out"), "a"),
+                           stderr=subprocess.STDOUT)
+    focus_window("Tarvelo")
+
+
+def start_at_menu(name="Ada", extra_env=None, program=None):
+    """Starts a returning user's program and goes from the title through the welcome to the main menu."""
+    m = mark()
+    start(extra_env, program)
+    wait_for("Tarvelo", m)
+    quiet(m)
+    press("Return", "Press Return to continue to the menu.")
+    return press("Return", "%s's Menu" % name)
+
+
+def stop():
+    """Ends the program as a user does, with Control+Q and the goodbye; kills it if that fails."""
+    global app
+    if app and app.poll() is None:
+        try:
+            m = mark()
+            key("ctrl+q")
+            wait_for("Goodbye", m, 10)
+            key("Return")
+            app.wait(10)
+        except (AssertionError, subprocess.TimeoutExpired, subprocess.CalledProcessError):
+            app.kill()
+            app.wait()
+    app = None
+
+
+def kill():
+    global app
+    if app and app.poll() is None:
+        app.kill()
+        app.wait()
+    app = None
+
+
+def accessible_app():
+    for a in pyatspi.Registry.getDesktop(0):
+        if a and a.name == "Tarvelo":
+            return a
+    return None
+
+
+def status_text():
+    """The status line's text as assistive technology reads it."""
+    a = accessible_app()
+    bar = a and pyatspi.findDescendant(a, lambda x: x and x.getRole() == pyatspi.ROLE_STATUS_BAR)
+    if not bar:
+        return None
+    text = bar.queryText()
+    return text.getText(0, text.characterCount)
+
+
+class Sink:
+    """The null sink's monitor, recorded as it plays: when was there sound."""
+
+    def __init__(self):
+        self.chunks = []  # (monotonic time at the end of the chunk, loudest sample)
+        self.proc = subprocess.Popen(["parec", "-d", "tvnull.monitor", "--format=s16le", "--rate=22050",
+                                      "--channels=1", "--latency-msec=20"], stdout=subprocess.PIPE)
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+
+    def _read(self):
+        while True:
+            data = self.proc.stdout.read(441 * 2)  # 20 ms
+            if not data:
+                return
+            samples = array.array("h", data)
+            self.chunks.append((time.monotonic(), max(abs(s) for s in samples) if samples else 0))
+
+    def sounding_since(self, moment, level=300):
+        return any(t > moment and peak > level for t, peak in self.chunks)
+
+    def last_sound(self, level=300):
+        loud = [t for t, peak in self.chunks if peak > level]
+        return loud[-1] if loud else None
+
+    def close(self):
+        self.proc.kill()
+        self.proc.wait()
+
+
+def run(main):
+    """Runs a scenario: `main` checks; any wait that runs out fails it with what Orca said."""
+    global binary
+    binary = os.path.realpath(sys.argv[1])
+    os.makedirs(DATA, exist_ok=True)
+    began = time.monotonic()
+    try:
+        screen_reader_on()
+        main()
+    except Exception as e:  # a wait that ran out, a missing window: the check fails with what was said
+        failures.append(str(e))
+        note("FAIL: %s" % e)
+        traceback.print_exc()
+    finally:
+        kill()
+        if failures:
+            note("--- Orca said (echoed keys in brackets):")
+            for echo, text in record.update()[-80:]:
+                note("  " + ("[%s]" % text if echo else text))
+            if os.environ.get("TV_KEEP_LOG"):
+                shutil.copy(ORCA_LOG, os.environ["TV_KEEP_LOG"])
+    note("took %.1f s, %d failed" % (time.monotonic() - began, len(failures)))
+    sys.exit(1 if failures else 0)
