@@ -15,6 +15,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -87,6 +88,14 @@ protected:
         ModalKeys::current = nullptr;
         App::shared().window = nullptr;
         window.reset();
+    }
+
+    // Shown and made the active window by the window manager itself: Qt runs
+    // no menu shortcut while no window of the program is active.
+    void showActive() {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
 
     KeyRouter::Context mainWindowKey() const {
@@ -181,34 +190,87 @@ TEST_F(KeyRouterTest, AliasesRunTheirCommandThroughTheTopScreenFirst) {
     EXPECT_EQ(log, std::vector<std::string>{"handle faster"});
 }
 
-TEST_F(KeyRouterTest, OtherWindowsAndSheetsStillRunAliases) {
+TEST_F(KeyRouterTest, AnotherWindowOrASheetStillRunsAliasesButKeepsEscapeAndTextKeys) {
     KeyRouter::Context other;
     other.hasMainWindow = true;
+    other.keyWindow = true;
     other.top = screen;
-    screen->takes = Command::effectsUp;
-    EXPECT_TRUE(KeyRouter::route(key(f5), other));
-    // Escape belongs to the sheet or panel, not to the screen below.
-    EXPECT_FALSE(KeyRouter::route(key(escapeKey), other));
-    other.textFocus = true;
-    EXPECT_FALSE(KeyRouter::route(key(pageUp), other));
-    EXPECT_EQ(log, std::vector<std::string>{"handle effectsUp"});
-
     auto sheet = mainWindowKey();
     sheet.sheet = true;
-    screen->takes = Command::help;
-    EXPECT_TRUE(KeyRouter::route(key(f1), sheet));
-    EXPECT_FALSE(KeyRouter::route(key(escapeKey), sheet));
-    EXPECT_EQ(log.back(), "handle help");
+    for (KeyRouter::Context c : {other, sheet}) {
+        log.clear();
+        screen->takes = Command::effectsUp;
+        EXPECT_TRUE(KeyRouter::route(key(f5), c));
+        // Escape belongs to the panel or sheet, not to the screen below, and
+        // so do raw keys, even on a screen that takes them all.
+        EXPECT_FALSE(KeyRouter::route(key(escapeKey), c));
+        EXPECT_FALSE(KeyRouter::route(key(period, ".", command), c));
+        screen->captures = true;
+        EXPECT_FALSE(KeyRouter::route(key(aKey, "a"), c));
+        screen->captures = false;
+        c.textFocus = true;
+        EXPECT_FALSE(KeyRouter::route(key(pageUp), c));
+        EXPECT_EQ(log, std::vector<std::string>{"handle effectsUp"});
+    }
 }
 
 TEST_F(KeyRouterTest, ModalWindowsAndNoWindowPassEverything) {
-    auto modal = mainWindowKey();
-    modal.modalWindow = true;
-    EXPECT_FALSE(KeyRouter::route(key(f1), modal));
-    EXPECT_FALSE(KeyRouter::route(key(escapeKey), modal));
+    // A modal panel on the main window or in front of another window:
+    // commands, cancel and raw keys all stay with it.
+    KeyRouter::Context panel;
+    panel.hasMainWindow = true;
+    panel.keyWindow = true;
+    panel.top = screen;
+    for (KeyRouter::Context modal : {mainWindowKey(), panel}) {
+        modal.modalWindow = true;
+        for (const KeyPress& press :
+             {key(f1), key(f5), key(pageUp), key(escapeKey), key(period, ".", command)})
+            EXPECT_FALSE(KeyRouter::route(press, modal)) << press.keyCode();
+        screen->captures = true;
+        EXPECT_FALSE(KeyRouter::route(key(aKey, "a"), modal));
+        screen->captures = false;
+    }
     KeyRouter::Context none;
     EXPECT_FALSE(KeyRouter::route(key(f1), none));
     EXPECT_TRUE(log.empty());
+}
+
+// Which dialogs are sheets: window-modal on the main window, unless the panel
+// keeps its keys; anything modal elsewhere, or to the whole program, is not.
+TEST_F(KeyRouterTest, ADialogIsASheetOnlyWhenItHangsOnTheMainWindow) {
+    window->show();
+    QWidget other;
+    other.show();
+    struct Case {
+        const char* name;
+        QWidget* parent;
+        Qt::WindowModality modality;
+        bool keepsKeys;
+        bool sheet;
+        bool modal;
+    };
+    const Case cases[] = {
+        {"sheet", window.get(), Qt::WindowModal, false, true, false},
+        {"panel that keeps its keys", window.get(), Qt::WindowModal, true, false, true},
+        {"modal to the whole program", window.get(), Qt::ApplicationModal, false, false, true},
+        {"sheet on another window", &other, Qt::WindowModal, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDialog dialog(c.parent);
+        dialog.setWindowModality(c.modality);
+        if (c.keepsKeys)
+            KeyRouter::keepKeysIn(&dialog);
+        auto* field = new QLineEdit(&dialog);
+        dialog.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+        const KeyRouter::Context context = KeyRouter::contextFor(field, window.get());
+        EXPECT_EQ(context.sheet, c.sheet);
+        EXPECT_EQ(context.modalWindow, c.modal);
+        EXPECT_FALSE(context.mainWindowKey);
+    }
+    const KeyRouter::Context none = KeyRouter::contextFor(window->table, window.get());
+    EXPECT_FALSE(none.sheet || none.modalWindow);
 }
 
 TEST_F(KeyRouterTest, PerformOffersTheTopScreenFirst) {
@@ -266,8 +328,7 @@ TEST_F(KeyRouterTest, TheMonitorSeesKeysBeforeWidgetsAndMenuShortcuts) {
     KeyRouter router;
     qApp->installEventFilter(&router);
     auto* field = new QLineEdit(window->centralWidget());
-    window->show();
-    QApplication::setActiveWindow(window.get());
+    ASSERT_NO_FATAL_FAILURE(showActive());
     field->setFocus();
     int shortcutFired = 0;
     QAction closeItem(QStringLiteral("Close"));
@@ -326,8 +387,7 @@ TEST_F(KeyRouterTest, ClosingTheMainWindowAsksForTheQuitInstead) {
 TEST_F(KeyRouterTest, AKeyHandedBackByTheScreenReaderRunsOnce) {
     KeyRouter router;
     qApp->installEventFilter(&router);
-    window->show();
-    QApplication::setActiveWindow(window.get());
+    ASSERT_NO_FATAL_FAILURE(showActive());
     window->table->setFocus();
     int menuRuns = 0;
     QAction helpItem(QStringLiteral("Help"));
@@ -366,13 +426,56 @@ TEST_F(KeyRouterTest, AKeyHandedBackByTheScreenReaderRunsOnce) {
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(menuRuns, 1);
 
-    // Straight from the window system, without a bridge: once as well.
+    // Pressed on the keyboard: once as well, whether the tests' desktop hands
+    // it to its screen reader first or not.
     keys::click(window->table, Qt::Key_PageUp);
     keys::click(window->table, Qt::Key_Slash, Qt::ControlModifier);
     EXPECT_EQ(log, std::vector<std::string>{"handle faster"});
     EXPECT_EQ(menuRuns, 2);
     qApp->removeEventFilter(&router);
     window->removeAction(&helpItem);
+}
+
+// Qt's shortcut check, where a press is decided, names a key by what it types
+// and drops its scan code: a key Qt has no name for (a dead accent key) still
+// reaches a screen that takes raw keys with its place on the keyboard.
+TEST_F(KeyRouterTest, ARawKeyQtCannotNameArrivesWithItsPlace) {
+    KeyRouter router;
+    qApp->installEventFilter(&router);
+    window->show();
+    screen->captures = true;
+    // The circumflex of a French keyboard, right of P (kernel code 26, plus 8 under X11 and Wayland).
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Dead_Circumflex, Qt::NoModifier, 26 + 8, 0, 0);
+    QCoreApplication::sendEvent(window->table, &press);
+    EXPECT_EQ(log, std::vector<std::string>{"raw " + std::to_string(platform::KeyCode::leftBracket)});
+    qApp->removeEventFilter(&router);
+}
+
+TEST_F(KeyRouterTest, TheTraceSaysWhereEachKeyWent) {
+    setenv("TV_DEBUG_KEYS", "1", 1);
+    struct Case {
+        bool hasMainWindow, keyWindow, mainWindowKey, modal;
+        const char* line;
+    };
+    const Case cases[] = {
+        {true, true, true, false, "monitor 122 claim=false key=true modal=false fr=QLineEdit\n"},
+        {true, true, false, true, "monitor 122 claim=false key=false modal=true fr=QLineEdit\n"},
+        {false, true, false, false, "monitor 122 claim=false key=false modal=false fr=QLineEdit\n"},
+        {false, false, false, false, "monitor 122 claim=false key=true modal=false fr=QLineEdit\n"},
+    };
+    for (const Case& c : cases) {
+        KeyRouter::Context context;
+        context.hasMainWindow = c.hasMainWindow;
+        context.keyWindow = c.keyWindow;
+        context.mainWindowKey = c.mainWindowKey;
+        context.modalWindow = c.modal;
+        context.focusType = "QLineEdit";
+        ::testing::internal::CaptureStderr();
+        KeyRouter::route(key(f1), context);
+        KeyRouter::route(key(f1, "", 0, Type::keyUp), context);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+    }
+    unsetenv("TV_DEBUG_KEYS");
 }
 
 TEST_F(KeyRouterTest, EscapeInTheMenuBarClosesItNotTheScreen) {

@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QWidget>
 #include <chrono>
@@ -70,22 +71,29 @@ void takeDisplay(const std::string& dir) {
 }
 
 // The bridge hands keys to the screen reader only once it has found a listener
-// on the bus, a moment after it comes up: a key pressed on a widget of our own
-// tells when that is (it comes back as the bridge's own, not spontaneous, event).
+// on the bus, a moment after it comes up (later on a busy machine): a key
+// pressed on a widget of our own tells when that is (it comes back as the
+// bridge's own, not spontaneous, event). The tests begin once the whole key
+// is back, so none of it is still queued in the bridge behind their first key.
 bool bridgeTakesKeys() {
     struct Probe : QWidget {
-        bool handedBack = false;
+        int pressesBack = 0;
+        int releasesBack = 0;
         bool event(QEvent* e) override {
             if (e->type() == QEvent::KeyPress && !e->spontaneous())
-                handedBack = true;
+                ++pressesBack;
+            if (e->type() == QEvent::KeyRelease && !e->spontaneous())
+                ++releasesBack;
             return QWidget::event(e);
         }
     } probe;
-    // The bridge gives the screen reader 100 ms before it delivers a key anyway.
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        const int released = probe.releasesBack;
         QTest::keyClick(&probe, Qt::Key_F35);
-        if (QTest::qWaitFor([&] { return probe.handedBack; }, 300))
-            return true;
+        // A press the bridge holds comes back within its 100 ms time-out, or at once.
+        if (QTest::qWaitFor([&] { return probe.pressesBack > 0; }, 500))
+            return QTest::qWaitFor([&] { return probe.releasesBack > released; }, 2000);
     }
     return false;
 }
@@ -112,7 +120,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // The bridge connects to the accessibility bus a moment after start; the
     // tests begin once it listens, so their keys take the screen reader's way.
-    if (onDesktop && !(QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000) && bridgeTakesKeys()))
+    if (onDesktop && !(QTest::qWaitFor([] { return QAccessible::isActive(); }, 20000) && bridgeTakesKeys()))
         std::fprintf(stderr, "The accessibility bridge did not come up on the test desktop.\n");
     return RUN_ALL_TESTS();
 }

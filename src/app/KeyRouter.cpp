@@ -45,10 +45,20 @@ bool isEditable(const QWidget* w) {
     return false;
 }
 
+// Set on a window-modal panel whose keys all stay in it.
+constexpr char keepsKeysProperty[] = "tarveloKeepsKeys";
+
+bool isSheet(const QWidget* modal, const MainWindow* mainWindow) {
+    const QWidget* parent = modal->parentWidget();
+    return mainWindow && modal->windowModality() == Qt::WindowModal && parent &&
+           parent->window() == mainWindow && !modal->property(keepsKeysProperty).toBool();
+}
+
 void trace(const KeyPress& press, const KeyRouter::Context& context) {
     std::fprintf(stderr, "monitor %u claim=%s key=%s modal=%s fr=%s\n", press.keyCode(),
                  ModalKeys::current ? "true" : "false",
-                 (context.mainWindowKey || !context.hasMainWindow) ? "true" : "false",
+                 // The key window is the main window, or there is neither.
+                 (context.mainWindowKey || (!context.hasMainWindow && !context.keyWindow)) ? "true" : "false",
                  context.modalWindow ? "true" : "false", context.focusType.c_str());
 }
 
@@ -75,6 +85,8 @@ bool KeyRouter::route(const KeyPress& press, const Context& context) {
     // A copy, so a handler that removes itself finishes safely.
     if (ModalKeys::Handler handler = ModalKeys::current; handler && handler(press))
         return true;
+    // While a dialog is up every key is the dialog's: a command would change
+    // the screens behind it, which the user cannot reach.
     if (!context.hasMainWindow || context.modalWindow)
         return false;
 
@@ -109,6 +121,8 @@ bool KeyRouter::route(const KeyPress& press, const Context& context) {
         return true;
     }
 
+    // Another window of ours has the key (Preferences), or a sheet is up:
+    // aliases still run; Escape and every other key stay with that window.
     if (type != Type::keyDown)
         return false;
     const auto cmd = KeyMap::aliasCommand(press);
@@ -124,8 +138,7 @@ KeyRouter::Context KeyRouter::contextFor(const QWidget* receiver, MainWindow* ma
     if (QApplication::activePopupWidget())
         c.modalWindow = true;
     if (QWidget* modal = QApplication::activeModalWidget()) {
-        if (modal->windowModality() == Qt::WindowModal && mainWindow && modal->parentWidget() &&
-            modal->parentWidget()->window() == mainWindow)
+        if (isSheet(modal, mainWindow))
             c.sheet = true;
         else
             c.modalWindow = true;
@@ -135,6 +148,7 @@ KeyRouter::Context KeyRouter::contextFor(const QWidget* receiver, MainWindow* ma
     if (qobject_cast<const QMenuBar*>(receiver) || qobject_cast<const QMenu*>(receiver))
         c.modalWindow = true;
     const QWidget* keyWindow = receiver ? receiver->window() : nullptr;
+    c.keyWindow = keyWindow != nullptr;
     c.mainWindowKey = mainWindow && keyWindow == mainWindow;
     if (mainWindow) {
         if (Screen* top = mainWindow->top())
@@ -148,12 +162,12 @@ KeyRouter::Context KeyRouter::contextFor(const QWidget* receiver, MainWindow* ma
     return c;
 }
 
-bool KeyRouter::decide(QWidget* receiver, QKeyEvent* event) {
-    KeyPress press = KeyPress::from(*event);
-    // The shortcut check comes before the key press it stands for.
-    if (event->type() == QEvent::ShortcutOverride && press.event.type == platform::KeyEvent::Type::keyUp)
-        press.event.type = platform::KeyEvent::Type::keyDown;
-    return route(press, contextFor(receiver, App::shared().window));
+bool KeyRouter::decide(QWidget* receiver, const QKeyEvent& press) {
+    return route(KeyPress::from(press), contextFor(receiver, App::shared().window));
+}
+
+void KeyRouter::keepKeysIn(QWidget* panel) {
+    panel->setProperty(keepsKeysProperty, true);
 }
 
 bool KeyRouter::onShortcutOverride(QWidget* receiver, QKeyEvent* event) {
@@ -178,9 +192,11 @@ bool KeyRouter::onShortcutOverride(QWidget* receiver, QKeyEvent* event) {
         return true;
     }
     // The check of our own copy: the routing decides, and what it passes on
-    // may still be a menu shortcut.
+    // may still be a menu shortcut. It decides on the press itself, since the
+    // check Qt makes for a press it is handed leaves out the key's place on
+    // the keyboard (a dead key, or a letter of another layout, is known by it).
     replayDecided_ = true;
-    replaySwallowed_ = decide(receiver, event);
+    replaySwallowed_ = decide(receiver, *replay_);
     if (replaySwallowed_)
         event->accept();
     return replaySwallowed_;
@@ -188,12 +204,12 @@ bool KeyRouter::onShortcutOverride(QWidget* receiver, QKeyEvent* event) {
 
 bool KeyRouter::onKeyPress(QWidget* receiver, QKeyEvent* event) {
     if (QtKeyEvents::isModifierKey(event->key()))
-        return decide(receiver, event);
+        return decide(receiver, *event);
     if (event == replay_) {
         if (!replayDecided_) {
             // No shortcut check came first (Qt skips it in the middle of a key sequence).
             replayDecided_ = true;
-            replaySwallowed_ = decide(receiver, event);
+            replaySwallowed_ = decide(receiver, *event);
         }
         return replaySwallowed_;
     }
@@ -271,7 +287,7 @@ bool KeyRouter::atWidget(QWidget* widget, QEvent* event) {
     else if (type == QEvent::KeyPress)
         swallow = onKeyPress(widget, key);
     else if (QtKeyEvents::isModifierKey(key->key()))
-        swallow = decide(widget, key);
+        swallow = decide(widget, *key);
     else
         return false; // a key let go
 

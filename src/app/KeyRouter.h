@@ -17,9 +17,12 @@ struct KeyPress;
 
 // The one key monitor: every key-down and every modifier change of the whole
 // program passes here before any widget or menu shortcut sees it. In order:
-// the modal key handler; a top screen that captures all keys; Escape and
-// Control+period cancel the top screen; an alias of a command runs it.
-// Everything else goes on to the menu bar, the list table and text fields.
+// the modal key handler; while a dialog is up, everything goes on to it; a top
+// screen that captures all keys; Escape and Control+period cancel the top
+// screen; an alias of a command runs it. Everything else goes on to the menu
+// bar, the list table and text fields. A sheet (a window-modal dialog on the
+// main window) is no such dialog: aliases still run there, while Escape and
+// every other key stay with the sheet.
 //
 // Each key press is decided once, after the screen reader has had it: with
 // Qt's accessibility bridge on, a key press goes to the screen reader first
@@ -33,9 +36,11 @@ public:
     // Where a key went, as far as routing cares.
     struct Context {
         bool hasMainWindow = false;
-        bool modalWindow = false;   // an application-modal dialog or an open menu
+        // A modal dialog that is no sheet is up, or a menu is open.
+        bool modalWindow = false;
+        bool keyWindow = false;     // the key went to a window of ours
         bool mainWindowKey = false; // the key went to the main window
-        bool sheet = false;         // a window-modal dialog hangs on the main window
+        bool sheet = false;         // a sheet hangs on the main window
         std::shared_ptr<Screen> top;
         // The main window's focus is a text field the user edits, not a typing surface.
         bool editableTextFocus = false;
@@ -51,6 +56,10 @@ public:
     static bool route(const KeyPress& press, const Context& context);
     // The routing context of an event delivered to a widget.
     static Context contextFor(const QWidget* receiver, MainWindow* mainWindow);
+    // A window-modal panel on the main window that is no sheet (the quick
+    // note, Send Feedback): every key stays in it, commands included, since
+    // the screens they would change cannot be reached until it is put away.
+    static void keepKeysIn(QWidget* panel);
 
     // Asked instead of closing the main window, so closing goes through the quit.
     std::function<void()> onMainWindowClose;
@@ -67,7 +76,8 @@ private:
     };
 
     bool atWidget(QWidget* widget, QEvent* event);
-    bool decide(QWidget* receiver, QKeyEvent* event);
+    // Decides a key press (the one a shortcut check stands for) at the receiver.
+    bool decide(QWidget* receiver, const QKeyEvent& press);
     bool onShortcutOverride(QWidget* receiver, QKeyEvent* event);
     bool onKeyPress(QWidget* receiver, QKeyEvent* event);
 

@@ -1,6 +1,7 @@
 #include "update/FeedbackPanel.h"
 
 #include "app/App.h"
+#include "app/KeyRouter.h"
 #include "app/Shell.h"
 #include "data/Unicode.h"
 #include "platform/PlatformWords.h"
@@ -129,6 +130,8 @@ void FeedbackPanel::build() {
     window = w;
     w->setWindowTitle(QStringLiteral("Send Feedback"));
     w->setWindowModality(App::shared().window ? Qt::WindowModal : Qt::NonModal);
+    // A panel, not a sheet: help and the other command keys stay in it too.
+    KeyRouter::keepKeysIn(w);
     w->setSizeGripEnabled(true);
     w->resize(560, 420);
     w->onCancel = [this] { cancel(); };

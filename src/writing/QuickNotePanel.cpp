@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/KeyMap.h"
+#include "app/KeyRouter.h"
 #include "app/Shell.h"
 #include "data/Unicode.h"
 #include "speech/Audio.h"
@@ -54,6 +55,8 @@ QuickNotePanel::QuickNotePanel(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     // Window-modal: the keys stay in the note until it is saved or put away.
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    // A panel, not a sheet: help and the other command keys stay in it too.
+    KeyRouter::keepKeysIn(this);
     setWindowTitle(QStringLiteral("Quick Note"));
     setAccessibleName(QStringLiteral("Quick Note"));
     resize(520, 360);
