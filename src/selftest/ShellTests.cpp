@@ -96,7 +96,9 @@ void run(SelfTester& t) {
     // The Linux pages speak Control, Alt and Super; another platform's key word is a slip.
     static const char* const foreign[] = {"Option+", "Command+", "Cmd+", "Option plus", "Command plus"};
     std::string allPages;
-    for (const auto& [title, lines] : HelpText::pages()) {
+    for (const HelpText::Page& page : HelpText::pages()) {
+        const std::string& title = page.first;
+        const std::vector<std::string>& lines = page.second;
         std::string text;
         for (const auto& line : lines)
             text += line;

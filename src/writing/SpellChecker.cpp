@@ -354,11 +354,13 @@ std::vector<std::string> SpellChecker::suggest(std::string_view word, std::size_
                 it->second = weight(slip);
         });
         std::string inner;
-        for (const auto& [candidate, likelihood] : first)
+        for (const auto& [candidate, likelihood] : first) {
+            const double base = likelihood;
             forEachEdit(candidate, inner, [&](const std::string& second, int, Slip slip) {
                 if (!second.empty() && second != w && inVocabulary(second))
-                    keep(second, likelihood + weight(slip));
+                    keep(second, base + weight(slip));
             });
+        }
     }
 
     struct Ranked {
@@ -370,7 +372,7 @@ std::vector<std::string> SpellChecker::suggest(std::string_view word, std::size_
     };
     const std::size_t length = codePointCount(w);
     const auto starts = codePointStarts(w);
-    const std::string_view start = w.substr(0, starts.size() > 1 ? starts[1] : 0);
+    const std::string_view start = std::string_view(w).substr(0, starts.size() > 1 ? starts[1] : 0);
     std::vector<Ranked> ranked;
     ranked.reserve(kept.size());
     for (auto& [candidate, likelihood] : kept) {
