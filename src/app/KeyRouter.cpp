@@ -177,8 +177,8 @@ bool KeyRouter::onShortcutOverride(QWidget* receiver, QKeyEvent* event) {
         // Only the main window has screens; its keys need no look at the application object.
         auto* mainWindow = qobject_cast<MainWindow*>(receiver ? receiver->window() : nullptr);
         const Context context = contextFor(receiver, mainWindow);
-        const bool captured = context.mainWindowKey && !context.sheet && !context.modalWindow && context.top &&
-                              context.top->capturesAllKeys();
+        const bool captured = context.mainWindowKey && !context.sheet && !context.modalWindow &&
+                              context.top && context.top->capturesAllKeys();
         if (captured)
             event->accept();
         return captured;

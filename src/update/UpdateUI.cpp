@@ -155,7 +155,9 @@ void show(const std::string& title, const std::string& text, const std::vector<s
         say(text);
     // "Checking for a new version." before the dialog that answers it.
     Speaker::shared().sayGathered();
-    dialog->open();
+    // Shown, not opened: opening would make it a sheet of the main window,
+    // and it is modal to the whole program, keys included.
+    dialog->show();
 }
 
 void offer(const AppUpdate::Info& info) {
