@@ -39,6 +39,16 @@
 // stay with the sheet.
 namespace {
 
+// What the user opens, the dialog's own keys and the proof that they worked,
+// and what is heard once it is left with Escape.
+struct DialogCase {
+    const char* name;
+    std::function<QWidget*()> open;                  // the focused control of the opened dialog
+    std::function<void(QWidget*)> ownKeys = nullptr; // the dialog's own keys, before it is left
+    std::function<bool()> closed;                    // the dialog is gone or answered
+    const char* saysOnLeaving = nullptr;             // heard once it is left
+};
+
 class DialogKeys : public ShellTest {
 protected:
     void SetUp() override {
@@ -102,6 +112,19 @@ protected:
         keys::click(target, Qt::Key_Comma, Qt::ControlModifier);
     }
 
+    // The dialog's own keys work, and Escape leaves the dialog, not the screen behind.
+    void ownKeysThenEscape(const DialogCase& c, QWidget* target, std::size_t screens) {
+        if (c.ownKeys)
+            c.ownKeys(target);
+        said.clear();
+        keys::click(target, Qt::Key_Escape);
+        EXPECT_TRUE(c.closed()) << allSaid();
+        if (c.saysOnLeaving) {
+            EXPECT_TRUE(heard(c.saysOnLeaving)) << allSaid();
+        }
+        EXPECT_EQ(window->stack.size(), screens) << "Escape reached the screen behind";
+    }
+
     // The main window has its keys back: F1 opens help.
     void expectMainWindowKeysBack() {
         QApplication::processEvents();
@@ -113,16 +136,6 @@ protected:
 
     std::unique_ptr<AppDelegate> delegate;
     KeyRouter router;
-};
-
-// What the user opens, the dialog's own keys and the proof that they worked,
-// and what is heard once it is left with Escape.
-struct DialogCase {
-    const char* name;
-    std::function<QWidget*()> open;                  // the focused control of the opened dialog
-    std::function<void(QWidget*)> ownKeys = nullptr; // the dialog's own keys, before it is left
-    std::function<bool()> closed;                    // the dialog is gone or answered
-    const char* saysOnLeaving = nullptr;             // heard once it is left
 };
 
 QWidget* focusOf(QWidget* dialog) {
@@ -222,15 +235,7 @@ TEST_F(DialogKeys, APanelInFrontOfTheMainWindowKeepsEveryKeyCommandsIncluded) {
         // In the quick note itself the quick-note keys change nothing, but say so.
         EXPECT_FALSE(heard("You are already writing a quick note.")) << allSaid();
 
-        if (c.ownKeys)
-            c.ownKeys(target);
-        said.clear();
-        keys::click(target, Qt::Key_Escape);
-        EXPECT_TRUE(c.closed()) << allSaid();
-        if (c.saysOnLeaving) {
-            EXPECT_TRUE(heard(c.saysOnLeaving)) << allSaid();
-        }
-        EXPECT_EQ(window->stack.size(), before.screens) << "Escape reached the screen behind";
+        ownKeysThenEscape(c, target, before.screens);
         expectMainWindowKeysBack();
     }
 }
@@ -317,15 +322,7 @@ TEST_F(DialogKeys, SheetsRunAliasKeysAndKeepEscapeAndTheirOwnKeys) {
         EXPECT_EQ(s.soundVolume, 60) << allSaid();
         ASSERT_TRUE(target) << "the volume key closed the sheet";
 
-        if (c.ownKeys)
-            c.ownKeys(target);
-        said.clear();
-        keys::click(target, Qt::Key_Escape);
-        EXPECT_TRUE(c.closed()) << allSaid();
-        if (c.saysOnLeaving) {
-            EXPECT_TRUE(heard(c.saysOnLeaving)) << allSaid();
-        }
-        EXPECT_EQ(window->stack.size(), screens) << "Escape reached the screen behind";
+        ownKeysThenEscape(c, target, screens);
         if (stackBefore) {
             // The editor below has the keys again.
             EXPECT_EQ(window->stack.size(), stackBefore);
