@@ -3,12 +3,14 @@
 # make install - a copy of its own under ~/.local/opt/tarvelo that updates itself
 #                (PREFIX=/opt/tarvelo for all users, as root), with its launcher entry
 # make selftest, make bench, make format
+# make check-clang - the program built by Clang with warnings as errors (CI runs it after make test)
 
 BUILD_DIR ?= build
+CLANG_BUILD_DIR ?= build-clang
 JOBS ?= $(shell nproc)
 PREFIX ?= $(HOME)/.local/opt/tarvelo
 
-.PHONY: all deps configure build run install test selftest bench format clean
+.PHONY: all deps configure build run install test check-clang selftest bench format clean
 
 all: build
 
@@ -37,6 +39,13 @@ test: configure
 	cmake -S . -B $(BUILD_DIR) -DTARVELO_WERROR=ON >/dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# A second compiler catches what GCC lets pass (the program and its built-in
+# self-test; the unit tests would double the time).
+check-clang: deps
+	cmake -S . -B $(CLANG_BUILD_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DCMAKE_BUILD_TYPE=Debug -DTARVELO_WERROR=ON >/dev/null
+	cmake --build $(CLANG_BUILD_DIR) -j $(JOBS) --target tarvelo
 
 selftest: build
 	$(BUILD_DIR)/tarvelo --selftest
