@@ -106,13 +106,22 @@ if(XVFB_RUN AND XDOTOOL)
     set_tests_properties(typing_keys PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
 endif()
 
-# Tarvelo with Orca running, on a desktop of its own (tests/orca/orca-session): a first start, the main
-# menu, Info, Options, Preferences and a help page by keys, checked against what Orca itself said.
+# Tarvelo with Orca running, by keys, checked against what Orca itself said; each on a desktop of its own
+# (tests/orca/orca-session: its own X server, buses, sound sink, speech server and Orca), so they run side
+# by side. orca_end_to_end: a first start, the main menu, Info, Options, Preferences and a help page;
+# orca_games: a word game to its result, Practice Mode, Statistics; orca_typing: a typing lesson and
+# Keyboard Feedback. (tests/orca/writing.py and help_tools.py run by hand: see docs/screen-reader.md.)
 find_program(ORCA_PROGRAM orca)
 find_program(PAREC_PROGRAM parec)
 if(ORCA_PROGRAM AND PAREC_PROGRAM AND XDOTOOL)
-    add_test(NAME orca_end_to_end
-             COMMAND ${CMAKE_SOURCE_DIR}/tests/orca/orca-session /usr/bin/python3
-                     ${CMAKE_SOURCE_DIR}/tests/orca/e2e.py $<TARGET_FILE:tarvelo>)
-    set_tests_properties(orca_end_to_end PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
+    foreach(scenario IN ITEMS "end_to_end=e2e" "games=games" "typing=typing_tutor")
+        string(REPLACE "=" ";" scenario ${scenario})
+        list(GET scenario 0 name)
+        list(GET scenario 1 script)
+        add_test(NAME orca_${name}
+                 COMMAND ${CMAKE_SOURCE_DIR}/tests/orca/orca-session /usr/bin/python3
+                         ${CMAKE_SOURCE_DIR}/tests/orca/${script}.py $<TARGET_FILE:tarvelo>
+                         $<TARGET_FILE:tarvelo-test-build> $<TARGET_FILE:tarvelo-sign-update>)
+        set_tests_properties(orca_${name} PROPERTIES TIMEOUT 240)
+    endforeach()
 endif()

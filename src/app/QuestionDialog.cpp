@@ -49,8 +49,8 @@ QuestionDialog::QuestionDialog(QWidget* parent, const std::string& question, con
         more->setFont(Theme::bodyFont());
         more->setMinimumWidth(420);
         column->addWidget(more);
-        // Orca reads a dialog's description with its name when the focus enters it.
-        setAccessibleDescription(more->text());
+        // No description repeating it: Orca reads a dialog's labels with its name when the focus
+        // enters it, and the same text as the description was read a second time.
     }
     column->addLayout(buttons);
     setAccessibleName(QString::fromStdString(question));

@@ -125,8 +125,32 @@ def heard_once(lines, what):
     return check(not repeats(lines), "%s is heard once (Orca said %r)" % (what, lines))
 
 
+def in_order(lines, parts, what):
+    """What Orca said holds the parts in this order, whether the program's texts came to Orca one by one
+    or gathered into one (Orca's own reading of a focused object may come between)."""
+    joined = " ".join(lines)
+    at, ok = 0, True
+    for part in parts:
+        found = joined.find(part, at)
+        ok = ok and found >= 0
+        at = found + len(part) if found >= 0 else at
+    return check(ok, "%s is heard as %r (Orca said %r)" % (what, parts, lines))
+
+
 def key(*names):
-    subprocess.run(["xdotool", "key", "--clearmodifiers", *names], check=True)
+    """Presses keys one after the other; a chord ("alt+h") at a person's pace, the modifiers held
+    around the key: at machine speed, with Orca taking each key first, Alt can reach the program
+    as Alt alone and take the menu bar."""
+    for name in names:
+        *mods, last = name.split("+")
+        if not mods:
+            subprocess.run(["xdotool", "key", "--clearmodifiers", last], check=True)
+            continue
+        subprocess.run(["xdotool", "keydown", *mods], check=True)
+        time.sleep(0.1)
+        subprocess.run(["xdotool", "key", last], check=True)
+        time.sleep(0.1)
+        subprocess.run(["xdotool", "keyup", *reversed(mods)], check=True)
 
 
 def type_text(text, delay=80):
@@ -182,6 +206,57 @@ def focus_window(title, timeout=30):
     wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^%s$" % re.escape(title)],
                          capture_output=True, text=True, timeout=timeout).stdout.split()[0]
     subprocess.run(["xdotool", "windowactivate", "--sync", wid], check=False)
+
+
+TESTS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def program_folder(name, data_fixture=None, program=None):
+    """The program in a folder of its own beside the build's resources, its data files the fixture's
+    (tests/fixtures/games/<data_fixture>) where the fixture has them."""
+    program = program or binary
+    folder = os.path.join(WORK, "app-" + name)
+    os.makedirs(folder)
+    copy = os.path.join(folder, os.path.basename(program))
+    try:
+        os.link(program, copy)
+    except OSError:
+        shutil.copy2(program, copy)
+    real = os.path.realpath(os.path.join(os.path.dirname(binary), "resources"))
+    if not data_fixture:
+        os.symlink(real, os.path.join(folder, "resources"))
+        return copy
+    resources = os.path.join(folder, "resources")
+    os.makedirs(os.path.join(resources, "data"))
+    for name in os.listdir(real):
+        if name != "data":
+            os.symlink(os.path.join(real, name), os.path.join(resources, name))
+    ours = os.path.join(TESTS, "fixtures", "games", data_fixture)
+    for name in os.listdir(os.path.join(real, "data")):
+        source = os.path.join(ours, name)
+        if not os.path.exists(source):
+            source = os.path.join(real, "data", name)
+        os.symlink(source, os.path.join(resources, "data", name))
+    return copy
+
+
+servers = []
+
+
+def mock_server(script, *args):
+    """Starts one of the tests' mock HTTP servers on a free port of this machine; its base address."""
+    out = os.path.join(WORK, os.path.basename(script) + ".out")
+    proc = subprocess.Popen([sys.executable, os.path.join(TESTS, script), *args], stdout=open(out, "w"),
+                            stderr=subprocess.STDOUT)
+    servers.append(proc)
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        with open(out) as f:
+            m = re.search(r"^PORT (\d+)", f.read(), re.M)
+        if m:
+            return "http://127.0.0.1:" + m.group(1)
+        time.sleep(0.05)
+    raise AssertionError("the mock server %s did not start" % script)
 
 
 def start(extra_env=None, program=None):
@@ -293,6 +368,9 @@ def run(main):
         traceback.print_exc()
     finally:
         kill()
+        for server in servers:
+            server.kill()
+            server.wait()
         if failures:
             note("--- Orca said (echoed keys in brackets):")
             for echo, text in record.update()[-80:]:

@@ -7,6 +7,7 @@
 #include "update/FeedbackTextView.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <nlohmann/json.hpp>
 
@@ -120,7 +121,13 @@ TEST_F(FeedbackPanelTest, SendReadsBackThenSends) {
     panel()->sendButton->click();
     ASSERT_TRUE(sheet());
     EXPECT_EQ(sheet()->windowTitle(), "Send this feedback?");
-    const std::string readBack = sheet()->accessibleDescription().toStdString();
+    // The read-back is the sheet's text, said once by the screen reader: with its labels, and not
+    // again as the sheet's description.
+    EXPECT_TRUE(sheet()->accessibleDescription().isEmpty());
+    std::string readBack;
+    for (const QLabel* label : sheet()->findChildren<QLabel*>())
+        if (label->text().startsWith("Send this speech problem?"))
+            readBack = label->text().toStdString();
     EXPECT_EQ(
         readBack.rfind("Send this speech problem? The voice stops after a hint. Also attached: version ", 0),
         0u)
