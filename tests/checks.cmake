@@ -107,8 +107,8 @@ if(XVFB_RUN AND XDOTOOL)
 endif()
 
 # Tarvelo with Orca running, by keys, checked against what Orca itself said; each on a desktop of its own
-# (tests/orca/orca-session: its own X server, buses, sound sink, speech server and Orca), so they run side
-# by side. orca_end_to_end: a first start, the main menu, Info, Options, Preferences and a help page;
+# (tests/orca/orca-session: its own X server, buses, sound sink, speech server and Orca). They could run
+# side by side, but under a heavy load Orca misses focus events and the checks fail: one at a time. orca_end_to_end: a first start, the main menu, Info, Options, Preferences and a help page;
 # orca_games: a word game to its result, Practice Mode, Statistics; orca_typing: a typing lesson and
 # Keyboard Feedback. (tests/orca/writing.py and help_tools.py run by hand: see docs/screen-reader.md.)
 find_program(ORCA_PROGRAM orca)
@@ -122,6 +122,6 @@ if(ORCA_PROGRAM AND PAREC_PROGRAM AND XDOTOOL)
                  COMMAND ${CMAKE_SOURCE_DIR}/tests/orca/orca-session /usr/bin/python3
                          ${CMAKE_SOURCE_DIR}/tests/orca/${script}.py $<TARGET_FILE:tarvelo>
                          $<TARGET_FILE:tarvelo-test-build> $<TARGET_FILE:tarvelo-sign-update>)
-        set_tests_properties(orca_${name} PROPERTIES TIMEOUT 240)
+        set_tests_properties(orca_${name} PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
     endforeach()
 endif()

@@ -273,12 +273,26 @@ def start(extra_env=None, program=None):
 
 
 def start_at_menu(name="Ada", extra_env=None, program=None):
-    """Starts a returning user's program and goes from the title through the welcome to the main menu."""
+    """Starts a returning user's program and goes from the title through the welcome to the main menu.
+    Each key waits for the screen it belongs to, however slowly the program and Orca start."""
     m = mark()
     start(extra_env, program)
-    wait_for("Tarvelo", m)
+    welcome = "Press Return to continue to the menu."
+    deadline = time.monotonic() + 40
+    pressed = 0
+    while not any(welcome in l for l in said(m)):
+        if time.monotonic() > deadline:
+            raise AssertionError("the welcome never came; Orca said %r" % said(m))
+        # The title's button has the focus: Return goes on to the welcome (once per second at most,
+        # in case a press came before the window could take it).
+        if any("Skip" in l for l in said(m)) and time.monotonic() - pressed > 1.5:
+            quiet(m, 0.3)
+            if any(welcome in l for l in said(m)):
+                break
+            key("Return")
+            pressed = time.monotonic()
+        time.sleep(0.05)
     quiet(m)
-    press("Return", "Press Return to continue to the menu.")
     return press("Return", "%s's Menu" % name)
 
 
