@@ -110,11 +110,13 @@ endif()
 # (tests/orca/orca-session: its own X server, buses, sound sink, speech server and Orca). They could run
 # side by side, but under a heavy load Orca misses focus events and the checks fail: one at a time. orca_end_to_end: a first start, the main menu, Info, Options, Preferences and a help page;
 # orca_games: a word game to its result, Practice Mode, Statistics; orca_typing: a typing lesson and
-# Keyboard Feedback. (tests/orca/writing.py and help_tools.py run by hand: see docs/screen-reader.md.)
+# Keyboard Feedback; orca_writing: the dictionary against its mock and a journal entry spell-checked;
+# orca_help_tools: Send Feedback, Check the Keyboard and an update offer against the mock hosts.
 find_program(ORCA_PROGRAM orca)
 find_program(PAREC_PROGRAM parec)
 if(ORCA_PROGRAM AND PAREC_PROGRAM AND XDOTOOL)
-    foreach(scenario IN ITEMS "end_to_end=e2e" "games=games" "typing=typing_tutor")
+    foreach(scenario IN ITEMS "end_to_end=e2e" "games=games" "typing=typing_tutor" "writing=writing"
+                              "help_tools=help_tools")
         string(REPLACE "=" ";" scenario ${scenario})
         list(GET scenario 0 name)
         list(GET scenario 1 script)

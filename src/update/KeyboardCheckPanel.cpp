@@ -140,8 +140,13 @@ bool KeyboardCheckPanel::handle(const KeyPress& press) {
             QString::fromStdString(description + (press.isRepeat() ? " (repeat)" : "") + "\n"));
         log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
     }
-    // Only the status line: the screen reader is free to read the list.
-    Speaker::shared().note(description);
+    // The status line only, so the screen reader is free to read the log; but Orca does not read
+    // text the program adds to the focused log, and its own key echo says a key whether or not it
+    // reached us: under it each key that arrived is said.
+    if (Speaker::shared().isVoiceOver())
+        Speaker::shared().answer(description, true);
+    else
+        Speaker::shared().note(description);
     if (press.keyCode() == platform::KeyCode::escape) {
         if (escapedOnce)
             return false; // the second in a row closes the dialog

@@ -1,4 +1,5 @@
 #include "KeyInput.h"
+#include "app/App.h"
 #include "app/KeyRouter.h"
 #include "app/ModalKeys.h"
 #include "platform/KeyEvent.h"
@@ -98,6 +99,33 @@ TEST(KeyboardCheck, HandlerListsEveryKeyAndLetsOnlyASecondEscapeThrough) {
     // Once the dialog is gone nothing is taken.
     check.dialog = nullptr;
     EXPECT_FALSE(check.handle(key(K::a, "a")));
+}
+
+TEST(KeyboardCheck, UnderTheScreenReaderEachKeyThatArrivedIsSaid) {
+    auto recorder = std::make_shared<platform::SpeechRecorder>();
+    Speaker::shared().use(recorder, recorder, std::make_shared<platform::ManualScreenReaderPresence>(false));
+    std::vector<std::string> status;
+    Speaker::shared().status = [&status](const std::string& text) { status.push_back(text); };
+    KeyboardCheckPanel check;
+    QDialog dialog;
+    QPlainTextEdit log;
+    check.dialog = &dialog;
+    check.log = &log;
+    const std::string mode = App::shared().settings.speechMode;
+    for (const bool screenReader : {false, true}) {
+        Speaker::shared().voiceOverRunning = screenReader;
+        App::shared().settings.speechMode = screenReader ? "voiceover" : "mac_voice";
+        recorder->clear();
+        status.clear();
+        EXPECT_TRUE(check.handle(key(K::a, "a")));
+        Speaker::shared().sayGathered();
+        // The status line always; the words only where nothing else reads the log to the user.
+        EXPECT_EQ(status, std::vector<std::string>{"A"});
+        EXPECT_EQ(recorder->entries().empty(), !screenReader) << screenReader;
+    }
+    Speaker::shared().voiceOverRunning = false;
+    App::shared().settings.speechMode = mode;
+    Speaker::shared().status = nullptr;
 }
 
 TEST(KeyboardCheck, SaysWhichKeysNeverArrived) {
