@@ -11,10 +11,12 @@ Checks, with Orca's own speech as the record (its echo of the keys kept apart):
 - the last word: the result heard, then the game's menu;
 - Practice Mode and Statistics: each arrival heard once, a statistics page read whole.
 """
+import json
 import os
 
 from orcatest import (check, in_order, heard_once, key, mark, press, program_folder, quiet, run,
-                      returning_user, said, start_at_menu, type_text, wait_for)
+                      returning_user, said, start_at_menu, type_text, wait_for, write_json)
+import orcatest
 
 WORDS = ["planet", "garden", "silver"]
 
@@ -44,6 +46,10 @@ def letters_in(lines):
 
 def main():
     returning_user(difficulty="medium", keyboard_echo=False)
+    # Every achievement already earned: a notice coming 0.3 s after the game's menu is back can cut
+    # Orca's reading of the menu (Orca 43 fails to read a row whose window changed under it).
+    resources = os.path.join(os.path.dirname(orcatest.binary), "resources", "data", "achievements.json")
+    write_json("session_data.json", {"achievements": [a["key"] for a in json.load(open(resources))]})
     program = program_folder("play", "play")
     start_at_menu(program=program)
 

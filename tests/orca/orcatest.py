@@ -103,7 +103,7 @@ def wait_for(text, since, timeout=20.0):
     raise AssertionError("Orca never said %r; after the mark it said %r" % (text, said(since)))
 
 
-def quiet(since, seconds=0.6):
+def quiet(since, seconds=0.45):
     """Waits until Orca has said nothing new for a moment (the answer to a key is complete)."""
     last = mark()
     calm = time.monotonic()
@@ -157,7 +157,7 @@ def type_text(text, delay=80):
     subprocess.run(["xdotool", "type", "--delay", str(delay), text], check=True)
 
 
-def press(name, expect, calm=0.6, timeout=20.0):
+def press(name, expect, calm=0.45, timeout=20.0):
     """Presses a key, waits until Orca has said `expect` and then nothing more; returns what it said."""
     m = mark()
     key(name)
