@@ -16,12 +16,10 @@ import os
 import subprocess
 import sys
 import tarfile
-import threading
+import time
 
-import pyatspi
-
-from orcatest import (WORK, accessible_app, check, echoed, focus_window, heard_once, in_order, key, mark,
-                      mock_server, note, program_folder, press, quiet, returning_user, run, said, start_at_menu,
+from orcatest import (WORK, check, echoed, focus_window, heard_once, in_order, key, mark,
+                      mock_server, program_folder, press, quiet, returning_user, run, said, start_at_menu,
                       type_text, wait_for)
 
 
@@ -49,10 +47,13 @@ def publish_update():
 
 
 def menu_bar(tries=3):
-    """Alt alone, as a user reaches the menu bar: whether Orca said the menu bar's first menu."""
+    """Alt alone, tapped as a person taps it: whether Orca said the menu bar's first menu. (Tapped at
+    machine speed, press and release in the same millisecond, Alt misses the menu bar under Orca.)"""
     for _ in range(tries):
         m = mark()
-        key("alt")
+        subprocess.run(["xdotool", "keydown", "alt"], check=True)
+        time.sleep(0.08)
+        subprocess.run(["xdotool", "keyup", "alt"], check=True)
         quiet(m, 0.6)
         if any("Tarvelo" in l for l in said(m)):
             return True
@@ -62,15 +63,6 @@ def menu_bar(tries=3):
             key("Escape")
             quiet(mark(), 0.6)
     return False
-
-
-def activate_menu_item(prefix):
-    item = pyatspi.findDescendant(accessible_app(), lambda x: x and x.getRole() == pyatspi.ROLE_MENU_ITEM and
-                                  x.name.startswith(prefix))
-    if not item:
-        raise AssertionError("no menu item %r" % prefix)
-    # The check runs a modal loop of its own, so the call returns only once it closes.
-    threading.Thread(target=lambda: item.queryAction().doAction(0), daemon=True).start()
 
 
 def main():
@@ -100,24 +92,16 @@ def main():
 
     # --- Check the Keyboard, from the Help menu -------------------------------------------------------
     # Alt alone takes the menu bar; Left wraps round to Help, whose third item is the check.
+    check(menu_bar(), "Alt alone takes the menu bar")
+    key("Left")
+    for _ in range(4):
+        n = mark()
+        key("Down")
+        quiet(n, 0.5)
+        if any("Check the Keyboard" in l for l in said(n)):
+            break
     m = mark()
-    if menu_bar():
-        key("Left")
-        for _ in range(4):
-            n = mark()
-            key("Down")
-            quiet(n, 0.5)
-            if any("Check the Keyboard" in l for l in said(n)):
-                break
-        m = mark()
-        key("Return")
-    else:
-        # Known, and left to the key routing: under Orca, Alt alone often never reaches the menu
-        # bar. The check is opened through the accessibility tree instead, so what it says is
-        # still checked.
-        note("NOTE: Alt alone did not take the menu bar; Check the Keyboard opened by its menu item")
-        m = mark()
-        activate_menu_item("Check the Keyboard")
+    key("Return")
     wait_for("Check the Keyboard", m)
     lines = quiet(m, 1.5)
     heard_once(lines, "Check the Keyboard's arrival")
