@@ -43,6 +43,17 @@ wait_count() {
     fail "heard fewer than $2 times: $1"
 }
 
+# Waits until the window titled $1 has the keyboard focus (at most 10 seconds).
+# A question is said as its window opens, before the window can take keys: a
+# key sent at once would reach the window the question blocks, which drops it.
+wait_for_focus() {
+    for _ in $(seq 200); do
+        [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ] && return 0
+        sleep 0.05
+    done
+    fail "the window \"$1\" never took the keyboard focus"
+}
+
 # A returning user named $1: the start-up goes straight from the title to the welcome.
 returning_user() {
     mkdir -p "$TARVELO_DATA_DIR"

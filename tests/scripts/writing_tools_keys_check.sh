@@ -87,6 +87,7 @@ open_row 4 Journal
 wait_for "Ada's Journal (1 entry)"
 xdotool key Return
 wait_for "Recover your unfinished entry 'Second', 9 words? Yes or No."
+wait_for_focus "Recover your unfinished entry 'Second', 9 words?"
 xdotool key Return
 wait_for 'Recovered 9 words. Second.'
 xdotool key ctrl+s

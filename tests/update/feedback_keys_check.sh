@@ -29,11 +29,13 @@ export TARVELO_TEST_FEEDBACK_URL=http://127.0.0.1:9/beta/feedback
 start_at_menu Ada
 xdotool key ctrl+alt+f
 wait_for 'Send Feedback. Choose what this is about, then type your message. Control Return sends.'
+wait_for_focus 'Send Feedback'
 xdotool key Tab
 wait_for '"text":"Your message, text"'
 xdotool type --delay 40 'Hangman hint key'
 xdotool key ctrl+Return
 wait_for 'Send this feedback? Send this bug? Hangman hint key Also attached: version'
+wait_for_focus 'Send this feedback?'
 xdotool key Return
 wait_for 'Your feedback is saved on this computer and will be sent automatically the next time you are online. 1 waiting.'
 python3 - "$queue" <<'PY' || fail "the queued record"
@@ -49,6 +51,7 @@ start_at_menu Ada
 for _ in $(seq 100); do [ "$(posted)" != "[]" ] && break; sleep 0.1; done
 xdotool key ctrl+alt+f
 wait_for 'Send Feedback. Choose what this is about'
+wait_for_focus 'Send Feedback'
 # The kind, by arrows: the second is an accessibility problem.
 xdotool key Down
 wait_for 'Accessibility problem - hard to use with my setup, 2 of 7'
@@ -58,18 +61,23 @@ xdotool type --delay 40 'Orca keeps F9'
 # Escape asks before anything typed is thrown away; Keep Writing keeps it.
 xdotool key Escape
 wait_for 'Discard this feedback? Discard or Keep Writing.'
+wait_for_focus 'Discard this feedback?'
 xdotool key Tab
 wait_for '"text":"Keep Writing, button"'
 xdotool key Return
 wait_for 'Still writing. Control Return sends.'
+wait_for_focus 'Send Feedback'
 # Read back, then not sent, then sent.
 xdotool key ctrl+Return
 wait_for "Send this feedback? Send this accessibility problem? Orca keeps F9 Also attached: version"
 wait_for ", speech output System voice, colour scheme default. No journal entries, scores or lookups are included."
+wait_for_focus 'Send this feedback?'
 xdotool key Escape
 wait_for 'Not sent. You can keep writing.'
+wait_for_focus 'Send Feedback'
 xdotool key ctrl+Return
 wait_count 'Send this feedback? Send this accessibility problem? Orca keeps F9' 2
+wait_for_focus 'Send this feedback?'
 xdotool key Return
 wait_for 'Sending your feedback.'
 wait_for 'Thank you. Your feedback has been sent.'
