@@ -54,7 +54,7 @@ set_tests_properties(update_command_line PROPERTIES TIMEOUT 120)
 # A scratch install updated end to end by real key presses under Xvfb, and a hostile update refused.
 if(XVFB_RUN AND XDOTOOL)
     add_test(NAME update_install_keys
-             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24 -noreset"
                      ${CMAKE_SOURCE_DIR}/tests/update/update_install_check.sh ${CMAKE_BINARY_DIR}
                      $<TARGET_FILE:tarvelo-test-build> $<TARGET_FILE:tarvelo-test-build-next>
                      $<TARGET_FILE:tarvelo-sign-update>)

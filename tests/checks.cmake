@@ -43,45 +43,47 @@ add_test(NAME dump_help_golden
 
 # The program started as a user starts it, under a real X server without a screen.
 find_program(XVFB_RUN xvfb-run)
+# Each X server runs with -noreset: Xvfb otherwise starts afresh whenever its last client goes,
+# and a program started again at that moment (most checks restart it) finds no server to connect to.
 find_program(XDOTOOL xdotool)
 if(XVFB_RUN AND XDOTOOL)
     add_test(NAME shell_launch
-             COMMAND ${XVFB_RUN} -a bash ${CMAKE_SOURCE_DIR}/tests/shell_launch_test.sh $<TARGET_FILE:tarvelo>)
+             COMMAND ${XVFB_RUN} -a -s -noreset bash ${CMAKE_SOURCE_DIR}/tests/shell_launch_test.sh $<TARGET_FILE:tarvelo>)
     set_tests_properties(shell_launch PROPERTIES TIMEOUT 90 RUN_SERIAL TRUE)
     # A first start, driven by real key presses under Xvfb from the title to the main menu, and a start
     # after a crash: what was saved, and what was said first and last.
     add_test(NAME startup_flow_keys
-             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24 -noreset"
                      ${CMAKE_SOURCE_DIR}/tests/scripts/startup_flow_check.sh $<TARGET_FILE:tarvelo>)
     set_tests_properties(startup_flow_keys PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
     # Main menu -> Games -> each game's menu and difficulty -> back, and Quick Play, by keys alone:
     # every sentence heard is the expected one, once.
     add_test(NAME games_menu_keys
-             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24 -noreset"
                      ${CMAKE_SOURCE_DIR}/tests/scripts/games_menu_keys_check.sh $<TARGET_FILE:tarvelo>)
     set_tests_properties(games_menu_keys PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
     # The five games played from the main menu to their final scores by keys alone, on known words of a
     # fixture resources folder; Word Scramble saved, the program restarted and the game resumed; and each
     # game on data it cannot be played with.
     add_test(NAME games_play_keys
-             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24" ${Python3_EXECUTABLE}
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24 -noreset" ${Python3_EXECUTABLE}
                      ${CMAKE_SOURCE_DIR}/tests/scripts/games_play_keys_check.py $<TARGET_FILE:tarvelo>)
     set_tests_properties(games_play_keys PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
     # The dictionary against the local mock and a journal entry spell-checked and saved, by keys alone;
     # then a second entry, the program killed and started again: the draft comes back word for word.
     add_test(NAME writing_tools_keys
-             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24 -noreset"
                      ${CMAKE_SOURCE_DIR}/tests/scripts/writing_tools_keys_check.sh $<TARGET_FILE:tarvelo>)
     set_tests_properties(writing_tools_keys PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
     # Send Feedback written, read back and sent to a mock host by keys alone, and Check the Keyboard
     # from the Help menu; the crash log after a killed run, a logout signal and failures made on
     # purpose (a test build only).
     add_test(NAME feedback_keys
-             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24 -noreset"
                      ${CMAKE_SOURCE_DIR}/tests/update/feedback_keys_check.sh $<TARGET_FILE:tarvelo-test-build>)
     set_tests_properties(feedback_keys PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
     add_test(NAME crash_log_keys
-             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24 -noreset"
                      ${CMAKE_SOURCE_DIR}/tests/update/crash_log_check.sh $<TARGET_FILE:tarvelo-test-build>
                      $<TARGET_FILE:tarvelo>)
     set_tests_properties(crash_log_keys PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
@@ -89,19 +91,19 @@ if(XVFB_RUN AND XDOTOOL)
     # seeded data folder, every figure checked against the stores and the export; then a practice of the
     # missed words, checked against session_data.json.
     add_test(NAME progress_screens_keys
-             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24 -noreset"
                      ${CMAKE_SOURCE_DIR}/tests/scripts/progress_keys_check.sh $<TARGET_FILE:tarvelo>)
     set_tests_properties(progress_screens_keys PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
     # A speech server that never answers a text: the program starts, says so on screen, answers keys,
     # and Control+Q and SIGTERM end it within the goodbye's time plus 2 seconds.
     add_test(NAME speech_server_silent
-             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24 -noreset"
                      ${CMAKE_SOURCE_DIR}/tests/scripts/speech_hang_check.sh $<TARGET_FILE:tarvelo>)
     set_tests_properties(speech_server_silent PROPERTIES TIMEOUT 90)
     # The typing tutor by keys alone: lesson 1 at 60 words per minute, the 30-second word
     # test, and a Keyboard Feedback sweep that leaves only on a plain Escape.
     add_test(NAME typing_keys
-             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24"
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24 -noreset"
                      ${CMAKE_SOURCE_DIR}/tests/scripts/typing_keys_check.sh $<TARGET_FILE:tarvelo>)
     set_tests_properties(typing_keys PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
 endif()
