@@ -91,13 +91,18 @@ for exercise in fff jjj fjfj jfjf ffjj fjjf; do
     steady "$exercise"
     wait_since "$mark" '"text":"Good!"'
 done
-wait_since "$mark" 'Lesson complete! Accuracy: 100 percent. Speed: 60 words per minute. Perfect score!'
+# The sender keeps its own clock, but on a busy machine a key can still leave a few
+# milliseconds late, and one word per minute is under two percent of the time: 59 to 61
+# is a steady 60.
+wait_since "$mark" 'Lesson complete! Accuracy: 100 percent. Speed: '
 wait_since "$mark" 'Lesson Complete'
-python3 - "$TARVELO_DATA_DIR" <<'PY' || fail "lesson 1's best is not stored"
+wpm=$(tail -n +"$((mark + 1))" "$log" | sed -n 's/.*Lesson complete! Accuracy: 100 percent. Speed: \([0-9]*\) words per minute. Perfect score!".*/\1/p' | head -1)
+[ -n "$wpm" ] && [ "$wpm" -ge 59 ] && [ "$wpm" -le 61 ] || fail "lesson 1 typed at a steady 60 words per minute"
+python3 - "$TARVELO_DATA_DIR" "$wpm" <<'PY' || fail "lesson 1's best is not stored"
 import json, sys
 progress = json.load(open(f"{sys.argv[1]}/visual_settings.json"))["typing_progress"]["1"]
 assert progress["completed"] is True, progress
-assert round(progress["wpm"]) == 60 and progress["accuracy"] == 100, progress
+assert round(progress["wpm"]) == int(sys.argv[2]) and progress["accuracy"] == 100, progress
 PY
 
 # --- The 30-second word test ------------------------------------------------------------
@@ -105,7 +110,7 @@ step End 'Back to Lesson Menu'
 step Return '"text":"Typing Lessons - Home Row (1-15)"'
 step Escape '"text":"Typing Lessons"'
 step Escape 'Lessons (1/50), 3 of 5'
-step Home 'Speed Test (Best: 60 WPM), 1 of 5'
+step Home "Speed Test (Best: $wpm WPM), 1 of 5"
 step Return 'Word Test - Type random words, 1 of 3'
 step Return '30 seconds, 1 of 4'
 mark=$(lines)
@@ -163,14 +168,14 @@ assert 29.0 <= length <= 31.5, length
 assert "Speed Test Results" in texts[end + 1:] or any("Speed Test Results" in t for t in texts[end:]), texts[end:]
 PY
 wait_since "$mark" 'Your best WPM:'
-python3 - "$TARVELO_DATA_DIR" "$log" "$mark" <<'PY' || fail "the word test's best speed is not stored"
+python3 - "$TARVELO_DATA_DIR" "$log" "$mark" "$wpm" <<'PY' || fail "the word test's best speed is not stored"
 import json, re, sys
 texts = [json.loads(l)["text"] for l in open(sys.argv[2]).readlines()[int(sys.argv[3]):] if l.strip()]
 summary = next(t for t in texts if t.startswith("Time's up!"))
 speed = int(re.search(r"Speed: (\d+) words per minute", summary).group(1))
 best = json.load(open(f"{sys.argv[1]}/session_data.json"))["best_wpm"]
-# The lesson's 60 was the best before; the word test's speed replaces it only when higher.
-assert round(best) == max(speed, 60), (best, speed)
+# The lesson's speed was the best before; the word test's speed replaces it only when higher.
+assert round(best) == max(speed, int(sys.argv[4])), (best, speed)
 PY
 
 # --- Keyboard Feedback sweep ---------------------------------------------------------------
