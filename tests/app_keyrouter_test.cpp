@@ -260,7 +260,7 @@ TEST_F(KeyRouterTest, ADialogIsASheetOnlyWhenItHangsOnTheMainWindow) {
         QDialog dialog(c.parent);
         dialog.setWindowModality(c.modality);
         if (c.keepsKeys)
-            KeyRouter::keepKeysIn(&dialog);
+            KeyRouter::keepKeysIn(&dialog, "A panel of its own.");
         auto* field = new QLineEdit(&dialog);
         dialog.show();
         ASSERT_EQ(QApplication::activeModalWidget(), &dialog);

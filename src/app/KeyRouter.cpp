@@ -47,6 +47,7 @@ bool isEditable(const QWidget* w) {
 
 // Set on a window-modal panel whose keys all stay in it.
 constexpr char keepsKeysProperty[] = "tarveloKeepsKeys";
+constexpr char panelHelpProperty[] = "tarveloPanelHelp";
 
 bool isSheet(const QWidget* modal, const MainWindow* mainWindow) {
     const QWidget* parent = modal->parentWidget();
@@ -87,8 +88,13 @@ bool KeyRouter::route(const KeyPress& press, const Context& context) {
         return true;
     // While a dialog is up every key is the dialog's: a command would change
     // the screens behind it, which the user cannot reach.
-    if (!context.hasMainWindow || context.modalWindow)
+    if (!context.hasMainWindow || context.modalWindow) {
+        if (type == Type::keyDown && !context.panelHelp.empty() && KeyMap::aliasCommand(press) == Command::help) {
+            Speaker::shared().help(context.panelHelp, true);
+            return true;
+        }
         return false;
+    }
 
     const auto mods = press.mods();
     if (context.mainWindowKey && !context.sheet) {
@@ -142,6 +148,7 @@ KeyRouter::Context KeyRouter::contextFor(const QWidget* receiver, MainWindow* ma
             c.sheet = true;
         else
             c.modalWindow = true;
+        c.panelHelp = modal->property(panelHelpProperty).toString().toStdString();
     }
     // The menu bar taken by the keyboard (Alt) and open menus keep their keys:
     // Escape closes them, as everywhere on the desktop.
@@ -166,8 +173,9 @@ bool KeyRouter::decide(QWidget* receiver, const QKeyEvent& press) {
     return route(KeyPress::from(press), contextFor(receiver, App::shared().window));
 }
 
-void KeyRouter::keepKeysIn(QWidget* panel) {
+void KeyRouter::keepKeysIn(QWidget* panel, const std::string& help) {
     panel->setProperty(keepsKeysProperty, true);
+    panel->setProperty(panelHelpProperty, QString::fromStdString(help));
 }
 
 bool KeyRouter::onShortcutOverride(QWidget* receiver, QKeyEvent* event) {

@@ -41,6 +41,7 @@ public:
         bool keyWindow = false;     // the key went to a window of ours
         bool mainWindowKey = false; // the key went to the main window
         bool sheet = false;         // a sheet hangs on the main window
+        std::string panelHelp;      // the help of a panel that keeps its keys
         std::shared_ptr<Screen> top;
         // The main window's focus is a text field the user edits, not a typing surface.
         bool editableTextFocus = false;
@@ -59,7 +60,8 @@ public:
     // A window-modal panel on the main window that is no sheet (the quick
     // note, Send Feedback): every key stays in it, commands included, since
     // the screens they would change cannot be reached until it is put away.
-    static void keepKeysIn(QWidget* panel);
+    // The help key says the panel's own help instead, so it is never silent.
+    static void keepKeysIn(QWidget* panel, const std::string& help);
 
     // Asked instead of closing the main window, so closing goes through the quit.
     std::function<void()> onMainWindowClose;

@@ -40,6 +40,10 @@ std::string sendKeys() {
     return std::string(PlatformWords::commandKey) + " Return";
 }
 
+std::string panelHelp() {
+    return "Send Feedback. Choose what this is about, then type your message. " + sendKeys() + " sends.";
+}
+
 // The panel's window never closes by itself: Escape and the close button ask
 // the panel, which closes it once nothing typed would be lost.
 class PanelWindow : public QDialog {
@@ -130,8 +134,8 @@ void FeedbackPanel::build() {
     window = w;
     w->setWindowTitle(QStringLiteral("Send Feedback"));
     w->setWindowModality(App::shared().window ? Qt::WindowModal : Qt::NonModal);
-    // A panel, not a sheet: help and the other command keys stay in it too.
-    KeyRouter::keepKeysIn(w);
+    // A panel, not a sheet: the command keys stay in it too, and help says its own.
+    KeyRouter::keepKeysIn(w, panelHelp());
     w->setSizeGripEnabled(true);
     w->resize(560, 420);
     w->onCancel = [this] { cancel(); };
@@ -206,8 +210,7 @@ void FeedbackPanel::build() {
     w->show();
     w->raise();
     w->activateWindow();
-    Speaker::shared().help(
-        "Send Feedback. Choose what this is about, then type your message. " + sendKeys() + " sends.", true);
+    Speaker::shared().help(panelHelp(), true);
 }
 
 void FeedbackPanel::speakFocus(QWidget* now) {

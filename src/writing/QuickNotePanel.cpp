@@ -24,6 +24,11 @@ namespace {
 
 QPointer<QuickNotePanel> openNote;
 
+std::string panelHelp() {
+    return "Quick Note. Type a title, then press Tab to move to the message. " + KeyMap::say(Command::save, false) +
+           " saves, Escape cancels.";
+}
+
 Speaker& speaker() {
     return Speaker::shared();
 }
@@ -55,8 +60,8 @@ QuickNotePanel::QuickNotePanel(QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     // Window-modal: the keys stay in the note until it is saved or put away.
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    // A panel, not a sheet: help and the other command keys stay in it too.
-    KeyRouter::keepKeysIn(this);
+    // A panel, not a sheet: the command keys stay in it too, and help says its own.
+    KeyRouter::keepKeysIn(this, panelHelp());
     setWindowTitle(QStringLiteral("Quick Note"));
     setAccessibleName(QStringLiteral("Quick Note"));
     resize(520, 360);
@@ -132,9 +137,7 @@ void QuickNotePanel::build() {
     raise();
     activateWindow();
     titleField->setFocus(Qt::OtherFocusReason);
-    speaker().help(recovered + "Quick Note. Type a title, then press Tab to move to the message. " +
-                       KeyMap::say(Command::save, false) + " saves, Escape cancels.",
-                   true);
+    speaker().help(recovered + panelHelp(), true);
 }
 
 void QuickNotePanel::restyle() {

@@ -47,6 +47,7 @@ struct DialogCase {
     std::function<void(QWidget*)> ownKeys = nullptr; // the dialog's own keys, before it is left
     std::function<bool()> closed;                    // the dialog is gone or answered
     const char* saysOnLeaving = nullptr;             // heard once it is left
+    const char* helpSays = nullptr;                  // the help key says the dialog's own help
 };
 
 class DialogKeys : public ShellTest {
@@ -190,7 +191,7 @@ TEST_F(DialogKeys, APanelInFrontOfTheMainWindowKeepsEveryKeyCommandsIncluded) {
              QApplication::processEvents();
              return FeedbackPanel::open() == nullptr;
          },
-         "Feedback cancelled. Nothing was sent."},
+         "Feedback cancelled. Nothing was sent.", "Send Feedback. Choose what this is about"},
         {"quick note",
          [] {
              App::shared().perform(Command::quickNote);
@@ -208,7 +209,8 @@ TEST_F(DialogKeys, APanelInFrontOfTheMainWindowKeepsEveryKeyCommandsIncluded) {
          [] {
              QApplication::processEvents();
              return QuickNotePanel::current() == nullptr;
-         }},
+         },
+         nullptr, "Quick Note. Type a title"},
         {"update dialog",
          [&] {
              UpdateUI::show("Tarvelo has an update.", "Version 9 is ready.", {"Update", "Not now"},
@@ -232,6 +234,9 @@ TEST_F(DialogKeys, APanelInFrontOfTheMainWindowKeepsEveryKeyCommandsIncluded) {
         pressCommandKeys(target);
         ASSERT_TRUE(target) << "a command key closed the dialog";
         EXPECT_TRUE(before == behind()) << "a command ran behind the dialog: " << allSaid();
+        if (c.helpSays) {
+            EXPECT_TRUE(heard(c.helpSays)) << "the help key was silent: " << allSaid();
+        }
         // In the quick note itself the quick-note keys change nothing, but say so.
         EXPECT_FALSE(heard("You are already writing a quick note.")) << allSaid();
 
