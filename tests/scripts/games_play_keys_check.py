@@ -139,6 +139,17 @@ class Session:
         raise Failure(f"never heard anything like: {pattern}\n--- heard since the last key:\n" +
                       "\n".join(self.texts()[self.cursor:]))
 
+    def wait_focus(self, title, timeout=10):
+        """Waits until the window with the title has the keyboard focus: a question is said as
+        its window opens, and a key sent before that reaches the window it blocks, which drops it."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            got = subprocess.run(["xdotool", "getwindowfocus", "getwindowname"], capture_output=True, text=True)
+            if got.returncode == 0 and got.stdout.strip() == title:
+                return
+            time.sleep(0.03)
+        raise Failure(f"the window {title!r} never took the keyboard focus")
+
     def key(self, key):
         """Presses a key; a chord ("alt+h") at a person's pace, the modifier held around the key.
         (Under a screen reader that takes every key, as Orca does, a chord at machine speed can
@@ -479,6 +490,7 @@ def word_chain(s):
     s.wait(f"{follow[1]}! Chain length: 3. Plus {points[2]} points. Next letter: E.")
     s.key("alt+g")
     s.wait("Give up?", part=True)
+    s.wait_focus("Give up?")
     s.key("Return")
     end = (f"Game over! Chain of 3 words. Your chain: {opener}, {follow[0]}, {follow[1]}. "
            f"New high score: {sum(points)} points!")
