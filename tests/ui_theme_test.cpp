@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDBusVariant>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -220,6 +221,36 @@ TEST_F(ThemeTest, ADriftRepaintsOnlyTheLettersThatMovedAndDrawsEachLetterOnce) {
     }
     for (std::size_t i = 0; i < view.letters.size(); ++i)
         EXPECT_EQ(view.letters[i].image.cacheKey(), images[i]) << i;
+}
+
+TEST_F(ThemeTest, ADriftRepaintedPieceByPieceLooksLikeOneDrawnWhole) {
+    BackgroundView view;
+    view.resize(320, 240);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.setAnimating(true);
+    ASSERT_NE(view.findChild<QTimer*>(), nullptr);
+    view.findChild<QTimer*>()->stop();
+    // Letters crowded into a small window overlap, so each frame's repaint is
+    // a region of many rectangles; some go sideways, some wrap to the bottom.
+    for (std::size_t i = 0; i < view.letters.size(); ++i) {
+        view.letters[i].vx = static_cast<double>(i % 5) * 6 - 12;
+        view.letters[i].vy = -24;
+        if (i % 7 == 0)
+            view.letters[i].y = -45;
+    }
+    view.repaint();
+    for (int frame = 0; frame < 8; ++frame) {
+        ASSERT_FALSE(view.step(0.05).isEmpty());
+        QCoreApplication::sendPostedEvents(&view, QEvent::UpdateRequest);
+    }
+    // What the window shows after partial repaints, against a fresh paint of
+    // the same letters: a trail or a hole shows as a difference.
+    const QImage shown =
+        view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), whole.size());
+    EXPECT_TRUE(shown == whole);
 }
 
 TEST_F(ThemeTest, LettersOfAViewWithoutSizeStartNearTheCorner) {
