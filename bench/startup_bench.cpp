@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -60,12 +62,12 @@ bool hasContent(const fs::path& file) {
     return ::stat(file.c_str(), &st) == 0 && st.st_size > 0;
 }
 
-// Seconds from starting the program until the watched file has content; negative on failure.
-double timeUntil(const fs::path& program, const std::map<std::string, std::string>& overrides,
-                 const fs::path& watched) {
-    std::error_code ec;
-    fs::remove(watched, ec);
-
+// Seconds from starting the program until `arrived` names the moment it got
+// there (checked every half millisecond); negative on failure. The program
+// starts without a display and with the overrides, minus the keys in `unset`.
+double timeUntilArrival(const fs::path& program, const std::map<std::string, std::string>& overrides,
+                        std::initializer_list<const char*> unset,
+                        const std::function<std::optional<Clock::time_point>()>& arrived) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
@@ -74,6 +76,8 @@ double timeUntil(const fs::path& program, const std::map<std::string, std::strin
     }
     env.erase("DISPLAY");
     env.erase("WAYLAND_DISPLAY");
+    for (const char* key : unset)
+        env.erase(key);
     for (const auto& [k, v] : overrides)
         env[k] = v;
     std::vector<std::string> entries;
@@ -100,8 +104,8 @@ double timeUntil(const fs::path& program, const std::map<std::string, std::strin
 
     double seconds = -1;
     while (Clock::now() - start < std::chrono::seconds(30)) {
-        if (hasContent(watched)) {
-            seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (const auto at = arrived()) {
+            seconds = std::chrono::duration<double>(*at - start).count();
             break;
         }
         int status = 0;
@@ -113,6 +117,18 @@ double timeUntil(const fs::path& program, const std::map<std::string, std::strin
     int status = 0;
     waitpid(pid, &status, 0);
     return seconds;
+}
+
+// Seconds from starting the program until the watched file has content; negative on failure.
+double timeUntil(const fs::path& program, const std::map<std::string, std::string>& overrides,
+                 const fs::path& watched) {
+    std::error_code ec;
+    fs::remove(watched, ec);
+    return timeUntilArrival(program, overrides, {}, [&]() -> std::optional<Clock::time_point> {
+        if (hasContent(watched))
+            return Clock::now();
+        return std::nullopt;
+    });
 }
 
 // Sits between the program and the speech server on a socket of its own and
@@ -263,51 +279,7 @@ private:
 double timeUntilText(const fs::path& program, const std::map<std::string, std::string>& overrides,
                      SpeechRelay& relay) {
     relay.reset();
-    std::map<std::string, std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry(*e);
-        if (const auto eq = entry.find('='); eq != std::string::npos)
-            env[entry.substr(0, eq)] = entry.substr(eq + 1);
-    }
-    env.erase("DISPLAY");
-    env.erase("WAYLAND_DISPLAY");
-    env.erase("TARVELO_SPEECH");
-    for (const auto& [k, v] : overrides)
-        env[k] = v;
-    std::vector<std::string> entries;
-    for (const auto& [k, v] : env)
-        entries.push_back(k + "=" + v);
-    std::vector<char*> envp;
-    for (auto& entry : entries)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string path = program.string();
-    char* argv[] = {path.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    const int failed = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed)
-        return -1;
-    double seconds = -1;
-    while (Clock::now() - start < std::chrono::seconds(30)) {
-        if (const auto at = relay.firstText()) {
-            seconds = std::chrono::duration<double>(*at - start).count();
-            break;
-        }
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return seconds;
+    return timeUntilArrival(program, overrides, {"TARVELO_SPEECH"}, [&] { return relay.firstText(); });
 }
 
 double median(std::vector<double> v) {

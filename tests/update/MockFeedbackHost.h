@@ -7,6 +7,7 @@
 #include "TestPaths.h"
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -56,4 +57,27 @@ public:
 private:
     PythonServer server_;
     std::optional<std::string> saved_;
+};
+
+// A fixture on Base with one mock host for the whole suite: each test starts
+// with an empty log and its feedback sent there, and gets the address back after.
+template <class Base>
+class WithFeedbackHost : public Base {
+protected:
+    static void SetUpTestSuite() { host = new MockFeedbackHost; }
+    static void TearDownTestSuite() {
+        delete host;
+        host = nullptr;
+    }
+    void SetUp() override {
+        Base::SetUp();
+        ASSERT_TRUE(host->running());
+        host->begin();
+    }
+    void TearDown() override {
+        host->end();
+        Base::TearDown();
+    }
+
+    static inline MockFeedbackHost* host = nullptr;
 };

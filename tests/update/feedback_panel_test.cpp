@@ -13,23 +13,12 @@
 
 using nlohmann::json;
 
-class FeedbackPanelTest : public ShellTest {
+class FeedbackPanelTest : public WithFeedbackHost<ShellTest> {
 protected:
-    static void SetUpTestSuite() { host = new MockFeedbackHost; }
-    static void TearDownTestSuite() {
-        delete host;
-        host = nullptr;
-    }
-    void SetUp() override {
-        ShellTest::SetUp();
-        ASSERT_TRUE(host->running());
-        host->begin();
-    }
     void TearDown() override {
         FeedbackPanel::discardOpen();
         QApplication::processEvents();
-        host->end();
-        ShellTest::TearDown();
+        WithFeedbackHost::TearDown();
     }
 
     FeedbackPanel* panel() const { return FeedbackPanel::open(); }
@@ -44,8 +33,6 @@ protected:
         QApplication::processEvents();
         return panel() == nullptr;
     }
-
-    static inline MockFeedbackHost* host = nullptr;
 };
 
 TEST_F(FeedbackPanelTest, OpensOnceWithItsSpokenNamesAndSaysSo) {

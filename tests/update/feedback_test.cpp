@@ -100,18 +100,8 @@ protected:
 };
 
 // The feedback host, shared by the tests that send; each test starts with an empty log.
-class FeedbackSendTest : public FeedbackTest {
+class FeedbackSendTest : public WithFeedbackHost<FeedbackTest> {
 protected:
-    static void SetUpTestSuite() { host = new MockFeedbackHost; }
-    static void TearDownTestSuite() {
-        delete host;
-        host = nullptr;
-    }
-    void SetUp() override {
-        FeedbackTest::SetUp();
-        ASSERT_TRUE(host->running());
-        host->begin();
-    }
 
     void program(const json& p) const { host->program(p); }
     json log() const { return host->log(); }
@@ -121,8 +111,6 @@ protected:
         for (const char* text : texts)
             ASSERT_TRUE(Feedback::record(Feedback::build("bug", text)));
     }
-
-    static inline MockFeedbackHost* host = nullptr;
 };
 
 TEST_F(FeedbackTest, RecordCarriesTheSixKeysAndNothingPersonal) {
