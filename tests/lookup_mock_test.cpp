@@ -135,6 +135,32 @@ TEST_F(ServiceAgainstMock, ACapitalisedPageIsFoundWhenTheLowerCaseOneIsMissing) 
     EXPECT_EQ(mocks_.wikt->log()[0]["path"], page("Brindlemas"));
 }
 
+TEST_F(ServiceAgainstMock, FormsOfOtherWordsSayWhatTheyAreFormsOf) {
+    struct Case {
+        const char* typed;
+        std::string spoken;
+    };
+    const Case cases[] = {
+        {"did", "did. Definition 1, verb: Simple past of do Example: She did the crossword in ten minutes. "
+                "Definition 2, verb, dialect: Past participle of do"},
+        {"PM", "pm. Definition 1, adverb: Initialism of post meridiem (after noon) Example: The train leaves "
+               "at 4 PM. Definition 2, noun: Initialism of prime minister"},
+        {"are", "are. Definition 1, verb: Second-person singular simple present of be Example: You are my "
+                "friend. Definition 2, verb: First-person plural simple present of be "
+                "Definition 3, verb: Second-person plural simple present of be"},
+    };
+    for (const auto& c : cases) {
+        const auto r = ws().lookupSync(c.typed);
+        EXPECT_EQ(r.source, "wiktionary") << c.typed;
+        EXPECT_EQ(WordService::formatWordInfo(r), c.spoken);
+    }
+    // The fourth sense of "are" and the noun of its second etymology are there, only not read out.
+    const auto are = ws().lookupSync("are");
+    ASSERT_EQ(are.definitions.size(), 5u);
+    EXPECT_EQ(are.definitions[3].text, "Third-person plural simple present of be");
+    EXPECT_EQ(are.definitions[4].text, "A unit of area equal to one hundred square metres.");
+}
+
 TEST_F(ServiceAgainstMock, APageThatExpandsPastTheSizeCapIsAFailingService) {
     // A few kilobytes on the wire, twenty megabytes once unpacked.
     mocks_.wikt->program({{"path", page("zzbomb")},

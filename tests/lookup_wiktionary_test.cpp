@@ -26,7 +26,7 @@ TEST(WikitextRender, TurnsMarkupIntoSpokenTextAndCollectsLabels) {
         {"[[am|Am]] [[not]].", "Am not.", {}},
         {"{{senseid|en|tool}} A small [[tool]] for [[digging]].", "A small tool for digging.", {}},
         {"{{plural of|en|ball}}", "Plural of ball", {}},
-        {"{{infl of|en|ding||spast}}", "Inflection of ding", {}},
+        {"{{infl of|en|ding||spast}}", "Simple past of ding", {}},
         {"{{alt form|en|colour}}", "colour", {}},
         {"{{synonym of|en|buck dance}}", "Synonym of buck dance", {}},
         {"A [[dam]] {{gl|structure}} here", "A dam (structure) here", {}},

@@ -5,6 +5,7 @@
 #include "lookup/Endpoints.h"
 #include "lookup/LookupText.h"
 #include "lookup/Rx.h"
+#include "lookup/WiktionaryTemplates.h"
 
 #include <algorithm>
 #include <memory>
@@ -14,6 +15,7 @@
 namespace Wiktionary {
 
 using LookupText::trim;
+using Templates::linkTarget;
 using Unicode::lower;
 
 namespace {
@@ -94,37 +96,12 @@ const std::set<std::string>& etymologyTemplates() {
     static const std::set<std::string> s{"der", "bor", "inh", "lbor", "calque", "uder", "ubor"};
     return s;
 }
-const std::map<std::string, std::string>& formOfShort() {
-    static const std::map<std::string, std::string> m{
-        {"infl of", "inflection of"},
-        {"abbr of", "abbreviation of"},
-        {"init of", "initialism of"},
-        {"alt form", ""},
-        {"alt sp", ""},
-        {"alt spelling", ""},
-        {"syn of", "synonym of"},
-        {"clip of", "clipping of"},
-        {"short for", "short for"},
-    };
-    return m;
-}
-
 std::string at(const std::vector<std::string>& v, std::size_t i) {
     return i < v.size() ? v[i] : std::string();
 }
 
 void append(Labels& labels, const Labels& more) {
     labels.insert(labels.end(), more.begin(), more.end());
-}
-
-// A link's target as it is read: without its section anchor, except that a target that
-// is only an anchor ("#", the number sign's own page) stays readable.
-std::string linkTarget(std::string_view target) {
-    const std::string_view cut = LookupText::beforeHash(target);
-    if (cut.size() == target.size() || !trim(cut).empty())
-        return std::string(cut);
-    const std::string_view anchor = trim(target.substr(cut.size() + 1));
-    return anchor.empty() ? std::string("#") : std::string(anchor);
 }
 
 std::optional<long> wholeNumber(std::string_view text) {
@@ -218,14 +195,32 @@ std::string givenName(const std::vector<std::string>& pos) {
     return "A given name";
 }
 
+// A gloss given by name wins over one given by position.
+std::string glossOf(const std::vector<std::string>& params, std::string gloss) {
+    const auto names = named(params);
+    for (const char* key : {"t", "gloss"})
+        if (const auto it = names.find(key); it != names.end() && !trim(it->second).empty())
+            gloss = it->second;
+    gloss = trim(gloss);
+    return gloss.empty() ? gloss : " (" + gloss + ")";
+}
+
 std::string templateText(std::string_view inside, Labels& labels) {
     const auto parts = splitParams(inside);
-    const std::string name = lower(trim(parts.front()));
-    const auto pos = positional(std::vector<std::string>(parts.begin() + 1, parts.end()));
+    // Wiktionary reads "alt_form" and "alt form" as one name.
+    const std::string name = LookupText::replaceAll(lower(trim(parts.front())), "_", " ");
+    const std::vector<std::string> params(parts.begin() + 1, parts.end());
+    const auto pos = positional(params);
 
     if (labelTemplates().count(name) || termLabelTemplates().count(name)) {
         if (pos.size() > 1)
             append(labels, joinLabelParams(std::vector<std::string>(pos.begin() + 1, pos.end())));
+        return {};
+    }
+    // The older label templates name the language as lang=, when at all.
+    if (name == "context" || name == "cx") {
+        const bool english = !pos.empty() && trim(pos[0]) == "en";
+        append(labels, joinLabelParams(std::vector<std::string>(pos.begin() + (english ? 1 : 0), pos.end())));
         return {};
     }
     if (qualifierTemplates().count(name)) {
@@ -236,6 +231,9 @@ std::string templateText(std::string_view inside, Labels& labels) {
         return at(pos, 0);
     if (glossTemplates().count(name))
         return pos.empty() ? std::string() : "(" + pos[0] + ")";
+    // Taxon names: the name, or the display text after the rank.
+    if (name == "taxfmt" || name == "taxlink" || name == "taxlinknew" || name == "taxlinkwiki")
+        return pos.size() >= 3 && !trim(pos[2]).empty() ? pos[2] : at(pos, 0);
     if (firstParamTemplates().count(name)) {
         const bool encyclopedia = name == "w" || name == "wp" || name == "pedia";
         if (encyclopedia && pos.size() >= 2 && !pos[1].empty())
@@ -243,12 +241,17 @@ std::string templateText(std::string_view inside, Labels& labels) {
         return at(pos, 0);
     }
     if (linkTemplates().count(name)) {
+        std::string word;
         if (pos.size() >= 3 && !pos[2].empty())
-            return pos[2];
-        if (pos.size() >= 2)
-            return linkTarget(pos[1]);
-        return {};
+            word = pos[2];
+        else if (pos.size() >= 2)
+            word = linkTarget(pos[1]);
+        return word.empty() ? word : word + glossOf(params, at(pos, 3));
     }
+    if (name == "soplink")
+        return Templates::sumOfParts(pos);
+    if (name == ",")
+        return ",";
     if (cognateTemplates().count(name))
         return at(pos, 1);
     if (etymologyTemplates().count(name))
@@ -262,13 +265,9 @@ std::string templateText(std::string_view inside, Labels& labels) {
         return "A surname";
     if (name == "given name")
         return givenName(pos);
-    const auto shortForm = formOfShort().find(name);
-    if (LookupText::endsWith(name, " of") || shortForm != formOfShort().end()) {
-        const std::string spoken = shortForm != formOfShort().end() ? shortForm->second : name;
-        const std::string target = pos.size() >= 2 ? linkTarget(pos[1]) : std::string();
-        return std::string(trim(LookupText::upperFirst(spoken) + " " + target));
-    }
-    return {};
+    if (auto form = Templates::formOf(name, params))
+        return *form;
+    return Templates::readableParams(name, pos);
 }
 
 std::string renderLinks(std::string_view text) {

@@ -70,7 +70,7 @@ void parsing(SelfTester& t) {
         {"[[calm]] and [[w:Foo|Bar]]", "calm and Bar"},
         {"{{non-gloss|Used as an intensifier}}.", "Used as an intensifier."},
         {"{{synonym of|en|buck dance}}", "Synonym of buck dance"},
-        {"{{infl of|en|ding||spast}}", "Inflection of ding"},
+        {"{{infl of|en|ding||spast}}", "Simple past of ding"},
         {"A [[dam]] {{gl|structure}} here", "A dam (structure) here"},
         {"compare with {{cog|af|bok}}.", "compare with bok."},
         {"Text<ref>a citation</ref> {{defdate|from 1800}}", "Text"},
