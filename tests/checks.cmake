@@ -16,8 +16,10 @@ add_test(NAME data_lint_finds_faults
 set_tests_properties(data_lint_finds_faults PROPERTIES
     PASS_REGULAR_EXPRESSION "hangman entry 2 needs a text word and a text hint")
 # The lint refuses each fault it guards the learner against, one small fixture each: a vowel-less
-# lesson vocabulary word, an abbreviation in the spelling list, a missing weekday or month, and a
-# Category Challenge answer that is neither on its list nor a word.
+# lesson vocabulary word, an abbreviation in the spelling list, a missing weekday or month, a
+# Category Challenge answer that is neither on its list nor a word, an exercise a learner would type
+# otherwise than it is written from what is read out (a silent space, a number or symbol name that is
+# a word), an unexplained way of reading capitals, and a pangram that lacks a letter.
 file(GLOB LINT_FIXTURES LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/fixtures/lint/*)
 foreach(fixture IN LISTS LINT_FIXTURES)
     get_filename_component(fault ${fixture} NAME)

@@ -39,28 +39,27 @@ void guidance(SelfTester& t) {
                     "opposite hand for the capital."));
     t.equal(
         "a shifted symbol", us.describe("!"),
-        std::string("exclamation mark. number row, Shift plus 1, right Shift with your right pinky. Use your "
-                    "left pinky."));
+        std::string("exclamation mark. number row, Shift plus 1, right Shift with your right little finger. "
+                    "Use your left little finger."));
     t.equal("space", us.describe(" "), std::string("space. the long bar along the bottom. Use your thumb."));
-    t.equal(
-        "a named key", us.describe("backspace"),
-        std::string("backspace. top right, above Return - deletes the character before the cursor. Use your "
-                    "right pinky."));
+    t.equal("a named key", us.describe("backspace"),
+            std::string("backspace. top right, the last key of the number row - deletes the character before "
+                        "the cursor. Use your right little finger."));
     t.equal("a modifier", us.describe(control),
-            control + ". bottom row, far left corner. Use your left pinky.");
+            control + ". bottom row, far left corner. Use your left little finger.");
     t.equal("an unknown glyph is just named", us.describe("\u20AC"), std::string("\u20AC."));
     t.equal("a moved letter is described where it is", german.describe("z"),
             std::string("Z. top row, right index finger stretch. Use your right index."));
     t.equal(altGr + " symbols are described", british.describe("#"),
             "hash. number row, " + altGr + " plus 3. Use your left middle.");
-    t.equal(
-        "Shift symbols name the opposite Shift", british.describe("\u00A3"),
-        std::string(
-            "\u00A3. number row, Shift plus 3, right Shift with your right pinky. Use your left middle."));
+    t.equal("Shift symbols name the opposite Shift", british.describe("\u00A3"),
+            std::string(
+                "\u00A3. number row, Shift plus 3, right Shift with your right little finger. Use your left "
+                "middle."));
     t.equal("British PC uses the Windows UK table", britishPC.describe("@"),
             std::string(
-                "at sign. home row, Shift plus apostrophe, left Shift with your left pinky. Use your right "
-                "pinky."));
+                "at sign. home row, Shift plus apostrophe, left Shift with your left little finger. Use your "
+                "right little finger."));
 
     const KeyGuidance live = KeyGuidance::live();
     t.check("the live layout can be read (" + live.sourceID + ")",

@@ -53,16 +53,6 @@ const std::map<std::string, std::string>& usShifted() {
     return table;
 }
 
-const std::map<std::string, std::string>& baseNames() {
-    static const std::map<std::string, std::string> table{
-        {"`", "grave accent"},  {"-", "minus"},      {"=", "equals"},    {"[", "open bracket"},
-        {"]", "close bracket"}, {"\\", "backslash"}, {";", "semicolon"}, {"'", "apostrophe"},
-        {",", "comma"},         {".", "period"},     {"/", "slash"},     {"\u00A7", "section sign"},
-        {" ", "space"},
-    };
-    return table;
-}
-
 // What the key beside left Shift and the key beside Return are called when
 // they are the modifier's partner in "Shift plus ...".
 std::optional<std::string> isoBase(std::uint16_t code) {
@@ -83,6 +73,18 @@ const std::map<std::string, KeyGuidance::Place>& britishPlaces() {
         {"\u20AC", {K::four, false, true}},
     };
     return table;
+}
+
+// A Shift key is found from its neighbour on the bottom row; on an ISO keyboard the extra key sits between
+// left Shift and Z.
+KeyGuidance::NamedKey shiftKey(bool left, bool iso, const std::string& neighbour) {
+    if (left)
+        return {"bottom row, far left, " + std::string(iso ? "two keys left of " : "left of ") + neighbour +
+                    " - hold it to type a capital with your RIGHT hand",
+                "left little finger"};
+    return {"bottom row, far right, right of " + neighbour +
+                " - hold it to type a capital with your LEFT hand",
+            "right little finger"};
 }
 
 std::optional<KeyGuidance>& currentSlot() {
@@ -183,8 +185,8 @@ const std::map<std::uint16_t, KeyGuidance::NamedKey>& KeyGuidance::isoPlaces() {
     // On a PC keyboard the extra ISO key sits beside left Shift, and the key
     // above Return on ANSI keyboards moves down beside it.
     static const std::map<std::uint16_t, NamedKey> table{
-        {K::isoSection, {"bottom row, far left, between left Shift and Z", "left pinky"}},
-        {K::backslash, {"home row, far right, between apostrophe and Return", "right pinky"}},
+        {K::isoSection, {"bottom row, far left, between left Shift and Z", "left little finger"}},
+        {K::backslash, {"home row, far right, between apostrophe and Return", "right little finger"}},
     };
     return table;
 }
@@ -198,7 +200,8 @@ const std::map<std::string, KeyGuidance::NamedKey>& KeyGuidance::namedKeys() {
         const std::string reader(PlatformWords::screenReader);
         std::map<std::string, NamedKey> out{
             {"backspace",
-             {"top right, above Return - deletes the character before the cursor", "right pinky"}},
+             {"top right, the last key of the number row - deletes the character before the cursor",
+              "right little finger"}},
             {"delete",
              {"in the block of six keys above the arrow keys, below Insert; on a laptop, top right - deletes "
               "the "
@@ -208,20 +211,19 @@ const std::map<std::string, KeyGuidance::NamedKey>& KeyGuidance::namedKeys() {
              {"in the block of six keys above the arrow keys, top left of the block; " + reader +
                   " may keep it as its own key",
               "right index"}},
-            {"return", {"right side, level with the home row", "right pinky"}},
-            {"enter", {"number pad, bottom right", "right pinky"}},
-            {"tab", {"top left, above caps lock", "left pinky"}},
-            {"escape", {"top left corner, leaves the current screen", "left pinky"}},
+            {"return", {"right side, level with the home row", "right little finger"}},
+            {"enter", {"number pad, bottom right", "right little finger"}},
+            {"tab", {"top left, above caps lock", "left little finger"}},
+            {"escape", {"top left corner, leaves the current screen", "left little finger"}},
             {"space", {"the long bar along the bottom", "thumb"}},
             {"caps lock",
-             {"far left, above left Shift - locks capitals on, avoid it while learning", "left pinky"}},
-            {"left shift",
-             {"far left, below A - hold it to type a capital with your RIGHT hand", "left pinky"}},
-            {"right shift",
-             {"far right, below semicolon - hold it to type a capital with your LEFT hand", "right pinky"}},
-            {"left " + Unicode::lower(control), {"bottom row, far left corner", "left pinky"}},
+             {"far left, above left Shift - locks capitals on, avoid it while learning",
+              "left little finger"}},
+            {"left shift", shiftKey(true, false, "Z")},
+            {"right shift", shiftKey(false, false, "slash")},
+            {"left " + Unicode::lower(control), {"bottom row, far left corner", "left little finger"}},
             {"right " + Unicode::lower(control),
-             {"bottom row, right of the space bar, just left of the arrow keys", "right pinky"}},
+             {"bottom row, right of the space bar, just left of the arrow keys", "right little finger"}},
             {"left " + Unicode::lower(alt), {"bottom row, just left of the space bar", "left thumb"}},
             {"right " + Unicode::lower(alt), {"bottom row, just right of the space bar", "right thumb"}},
             {altGr,
@@ -247,8 +249,8 @@ const std::map<std::string, KeyGuidance::NamedKey>& KeyGuidance::namedKeys() {
             {"keypad decimal", {"number pad, bottom row, right of 0", "right ring"}},
             {"keypad divide", {"number pad, top row, right of num lock", "right middle"}},
             {"keypad multiply", {"number pad, top row, third key", "right ring"}},
-            {"keypad minus", {"number pad, top right", "right pinky"}},
-            {"keypad plus", {"number pad, the tall key on the right", "right pinky"}},
+            {"keypad minus", {"number pad, top right", "right little finger"}},
+            {"keypad plus", {"number pad, the tall key on the right", "right little finger"}},
             {"keypad equals", {"number pad, top row", std::nullopt}},
         };
         // The digits of the number pad, three rows of three; 5 carries a bump.
@@ -365,9 +367,9 @@ std::string KeyGuidance::baseName(std::uint16_t code) {
         return Unicode::upper(*ch);
     if (ch->size() == 1 && (*ch)[0] >= '0' && (*ch)[0] <= '9')
         return *ch;
-    if (auto it = baseNames().find(*ch); it != baseNames().end())
-        return it->second;
-    return *ch;
+    // The name the lessons and exercise prompts use for the key's character, "hyphen" and "backtick"
+    // among them, so a learner hears one name for one key.
+    return CharacterNames::speak(*ch);
 }
 
 std::string KeyGuidance::row(std::uint16_t code) {
@@ -407,6 +409,14 @@ KeyGuidance::Guidance KeyGuidance::guidance(std::string_view key) const {
     if (characters.empty())
         return {};
     if (characters.size() >= 2) {
+        if (key == "left shift" || key == "right shift") {
+            // Named by the key this layout has beside it: Y on a German keyboard, not Z.
+            const bool left = key == "left shift";
+            const std::uint16_t code = left ? K::z : K::slash;
+            const std::string beside = characterAt(code, false, false).value_or(*usChar(code));
+            const NamedKey shift = shiftKey(left, isISO, CharacterNames::speak(beside));
+            return {shift.position, shift.finger};
+        }
         if (auto it = namedKeys().find(std::string(key)); it != namedKeys().end())
             return {it->second.position, it->second.finger};
         return {entry(data.keyPositionsUS, key), entry(data.fingerMapUS, key)};
@@ -473,7 +483,7 @@ KeyGuidance::Guidance KeyGuidance::byCode(const Place& place) const {
     std::string text = joined(modifierWords(place), " plus ") + " plus " + base;
     if (place.shift) {
         const std::string other = finger && finger->starts_with("right") ? "left" : "right";
-        text += ", " + other + " Shift with your " + other + " pinky";
+        text += ", " + other + " Shift with your " + other + " little finger";
     }
     return {rowText + ", " + text, finger};
 }
@@ -482,15 +492,20 @@ std::string KeyGuidance::describe(std::string_view key) const {
     const auto characters = CharacterNames::characters(key);
     if (characters.empty())
         return {};
-    const bool single = characters.size() == 1;
-    const std::string name = single ? CharacterNames::speak(key) : std::string(key);
+    const std::string name = characters.size() == 1 ? CharacterNames::speak(key) : std::string(key);
+    const std::string place = where(key);
+    return place.empty() ? name + "." : name + ". " + place;
+}
+
+std::string KeyGuidance::where(std::string_view key) const {
+    const auto characters = CharacterNames::characters(key);
     const Guidance g = guidance(key);
-    if (!g.position)
-        return name + ".";
-    std::string out = name + ". " + *g.position + ".";
+    if (characters.empty() || !g.position)
+        return {};
+    std::string out = *g.position + ".";
     if (g.finger)
         out += " Use your " + *g.finger + ".";
-    if (single && isUpperLetter(key))
+    if (characters.size() == 1 && isUpperLetter(key))
         out += " Hold Shift with the opposite hand for the capital.";
     return out;
 }

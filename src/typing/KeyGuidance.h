@@ -91,6 +91,9 @@ struct KeyGuidance {
     Guidance guidance(std::string_view key) const;
     // The whole spoken description of a key: name, position, finger.
     std::string describe(std::string_view key) const;
+    // The description without the name: "number row, Shift plus 6, ... Use your right index."; empty
+    // when the key has no known place.
+    std::string where(std::string_view key) const;
     // The character this layout types on a key at a level, when it has one.
     std::optional<std::string> characterAt(std::uint16_t code, bool shift, bool option) const;
     // The layout types some character with AltGr.

@@ -1,6 +1,8 @@
 #include "typing/LessonRun.h"
 
+#include "data/Unicode.h"
 #include "speech/CharacterNames.h"
+#include "typing/KeyGuidance.h"
 #include "typing/RandomPick.h"
 #include "typing/TypingText.h"
 
@@ -8,7 +10,8 @@
 
 LessonRun::LessonRun(Lesson l)
     : lesson(std::move(l))
-    , pick(RandomPick::element) {
+    , pick(RandomPick::element)
+    , where([](const std::string& key) { return KeyGuidance::current().where(key); }) {
     characters_.reserve(lesson.exercises.size());
     for (const auto& text : lesson.exercises)
         characters_.push_back(CharacterNames::characters(text));
@@ -82,9 +85,13 @@ TypingOutputs LessonRun::type(const std::string& ch, double at) {
 
     if (ch != *expected) {
         ++errors;
+        std::string text = pick(TypingText::wrongPhrases) + " Type " + CharacterNames::speak(*expected) + ".";
+        // A second miss in a row means the learner does not know where the key is: tell them.
+        if (lastWrong && where)
+            if (std::string place = where(*expected); !place.empty())
+                text += " " + Unicode::upper(place.substr(0, 1)) + place.substr(1);
         lastWrong = ch;
-        return {TypingOutput::sound("wrong"), TypingOutput::say(pick(TypingText::wrongPhrases) + " Type " +
-                                                                CharacterNames::speak(*expected) + ".")};
+        return {TypingOutput::sound("wrong"), TypingOutput::say(text)};
     }
 
     ++position;

@@ -35,6 +35,9 @@ public:
     std::int64_t correctThisExercise = 0;
     // Chooses a praise or wrong-key phrase; the self-test fixes it.
     std::function<std::string(const std::vector<std::string>&)> pick;
+    // Where a key is on the keyboard in use and which finger types it, said after a second wrong key in a
+    // row; empty when that is not known. Reads the current layout unless replaced.
+    std::function<std::string(const std::string&)> where;
 
     std::string currentText() const;
     std::int64_t exerciseCount() const { return static_cast<std::int64_t>(lesson.exercises.size()); }

@@ -63,7 +63,7 @@ def main():
     press("Up", "Keyboard Feedback")
     lines = press("Return", "Keyboard feedback mode.", 1.0)
     heard_once(lines, "Keyboard Feedback's arrival")
-    for name, expect in [("a", "A. home row, left pinky"),
+    for name, expect in [("a", "A. home row, left little finger"),
                          ("j", "J. home row, right index finger - HOME POSITION with bump"),
                          ("F5", "F5. The function key row along the top, key 5."),
                          ("shift+Escape", "escape. top left corner")]:

@@ -65,22 +65,24 @@ TEST_F(KeyGuidanceTest, IsoKeysAreNamedByWhereTheySit) {
     EXPECT_EQ(iso.how("<"), "the key left of Z");
     EXPECT_EQ(iso.how("\\"), "the key left of Return");
     EXPECT_EQ(iso.describe("<"),
-              "less than. bottom row, far left, between left Shift and Z. Use your left pinky.");
+              "less than. bottom row, far left, between left Shift and Z. Use your left little finger.");
     EXPECT_EQ(iso.describe(">"),
               "greater than. bottom row, Shift plus the key left of Z, right Shift with your "
-              "right pinky. Use your left pinky.");
+              "right little finger. Use your left little finger.");
     EXPECT_EQ(iso.describe("\\"),
-              "backslash. home row, far right, between apostrophe and Return. Use your right pinky.");
+              "backslash. home row, far right, between apostrophe and Return. Use your right little "
+              "finger.");
     // On an ANSI keyboard the same key is above Return.
     const KeyGuidance ansi(KeyGuidance::usPlaces(), "xkb:us", false);
     EXPECT_EQ(ansi.how("\\"), "backslash");
     EXPECT_EQ(ansi.describe("\\"),
-              "backslash. top row, far right above Return, right pinky stretch. Use your right pinky.");
+              "backslash. top row, far right above Return, right little finger stretch. Use your right "
+              "little finger.");
 }
 
 TEST_F(KeyGuidanceTest, NamedAndUnknownKeys) {
     const KeyGuidance us(KeyGuidance::usPlaces(), "xkb:us", false);
-    EXPECT_EQ(us.describe("tab"), "tab. top left, above caps lock. Use your left pinky.");
+    EXPECT_EQ(us.describe("tab"), "tab. top left, above caps lock. Use your left little finger.");
     EXPECT_EQ(us.describe("home"), "home. in the block of six keys above the arrow keys, top middle.");
     EXPECT_EQ(us.describe("keypad 5"),
               "keypad 5. number pad, middle row of digits, with the bump. Use your right middle.");

@@ -112,8 +112,8 @@ TEST_F(XkbGuidanceTest, DescriptionsFollowTheLayout) {
          "hand for "
          "the capital."},
         {"us", "", "!",
-         "exclamation mark. number row, Shift plus 1, right Shift with your right pinky. Use your left "
-         "pinky."},
+         "exclamation mark. number row, Shift plus 1, right Shift with your right little finger. Use your "
+         "left little finger."},
         {"de", "", "z", "Z. top row, right index finger stretch. Use your right index."},
         {"de", "", "Z",
          "capital Z. top row, right index finger stretch. Use your right index. Hold Shift with the opposite "
@@ -121,18 +121,125 @@ TEST_F(XkbGuidanceTest, DescriptionsFollowTheLayout) {
          "for the capital."},
         {"gb", "mac", "#", "hash. number row, AltGr plus 3. Use your left middle."},
         {"gb", "mac", "\u00A3",
-         "\u00A3. number row, Shift plus 3, right Shift with your right pinky. Use your left middle."},
+         "\u00A3. number row, Shift plus 3, right Shift with your right little finger. Use your left "
+         "middle."},
         {"gb", "", "@",
-         "at sign. home row, Shift plus apostrophe, left Shift with your left pinky. Use your right pinky."},
+         "at sign. home row, Shift plus apostrophe, left Shift with your left little finger. Use your right "
+         "little finger."},
         {"gb", "", "#",
-         "hash. home row, far right, the key left of Return, right pinky stretch. Use your right pinky."},
-        {"fr", "", "a", "A. top row, left pinky reach up. Use your left pinky."},
+         "hash. home row, far right, the key left of Return, right little finger stretch. Use your right "
+         "little finger."},
+        {"fr", "", "a", "A. top row, left little finger reach up. Use your left little finger."},
         {"fr", "", "1",
-         "one. number row, Shift plus 1, right Shift with your right pinky. Use your left pinky."},
-        {"us", "intl", "'", "apostrophe. home row, AltGr plus apostrophe. Use your right pinky."},
+         "one. number row, Shift plus 1, right Shift with your right little finger. Use your left little "
+         "finger."},
+        {"us", "intl", "'", "apostrophe. home row, AltGr plus apostrophe. Use your right little finger."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(compiled(c.layout, c.variant).describe(c.key), c.said) << c.layout << " " << c.key;
+}
+
+// Debian and the X server give every layout the pc105 model. A US layout only repeats on the key
+// beside left Shift what its other keys type, so the keyboard is taken as the ANSI one US users have;
+// a US variant that needs that key, and every other ISO layout, keeps it.
+TEST_F(XkbGuidanceTest, AUSLayoutIsAnsiUnlessItNeedsTheKeyBesideLeftShift) {
+    struct Case {
+        const char* layout;
+        const char* variant;
+        const char* model;
+        bool iso;
+    };
+    const Case cases[] = {
+        {"us", "", "pc105", false},        {"us", "intl", "pc105", false}, {"us", "dvorak", "pc105", false},
+        {"us", "colemak", "pc105", false}, {"us", "", "pc104", false},     {"us", "symbolic", "pc105", true},
+        {"gb", "", "pc105", true},         {"de", "", "pc105", true},      {"fr", "", "pc105", true},
+    };
+    for (const auto& c : cases) {
+        const KeyGuidance g = compiled(c.layout, c.variant, c.model);
+        EXPECT_EQ(g.isISO, c.iso) << c.layout << "(" << c.variant << ") " << c.model;
+        // On an ANSI keyboard nothing is placed on a key it does not have.
+        if (!c.iso) {
+            for (const auto& [ch, place] : g.places)
+                EXPECT_NE(place.code, K::isoSection) << c.layout << "(" << c.variant << ") " << ch;
+        }
+    }
+}
+
+// The keys a learner asked about, described on the two keyboards most learners here have.
+TEST_F(XkbGuidanceTest, SymbolAndShiftKeysOnUSAndUKKeyboards) {
+    struct Case {
+        const char* layout;
+        const char* key;
+        const char* said;
+    };
+    const std::string leftShift =
+        " - hold it to type a capital with your RIGHT hand. Use your left little finger.";
+    const std::string rightShift =
+        " - hold it to type a capital with your LEFT hand. Use your right little finger.";
+    const Case cases[] = {
+        {"us", "\\",
+         "backslash. top row, far right above Return, right little finger stretch. Use your right little "
+         "finger."},
+        {"us", "<",
+         "less than. bottom row, Shift plus comma, left Shift with your left little finger. Use your right "
+         "middle."},
+        {"us", ">",
+         "greater than. bottom row, Shift plus period, left Shift with your left little finger. Use your "
+         "right ring."},
+        {"us", "^",
+         "caret. number row, Shift plus 6, left Shift with your left little finger. Use your right index."},
+        {"us", "|",
+         "vertical bar. top row, Shift plus backslash, left Shift with your left little finger. Use your "
+         "right little finger."},
+        {"us", "{",
+         "open brace. top row, Shift plus open bracket, left Shift with your left little finger. Use your "
+         "right little finger."},
+        {"us", "}",
+         "close brace. top row, Shift plus close bracket, left Shift with your left little finger. Use "
+         "your right little finger."},
+        {"gb", "\\",
+         "backslash. bottom row, far left, between left Shift and Z, left little finger reach down and left. "
+         "Use "
+         "your left little finger."},
+        {"gb", "<",
+         "less than. bottom row, Shift plus comma, left Shift with your left little finger. Use your right "
+         "middle."},
+        {"gb", ">",
+         "greater than. bottom row, Shift plus period, left Shift with your left little finger. Use your "
+         "right ring."},
+        {"gb", "^",
+         "caret. number row, Shift plus 6, left Shift with your left little finger. Use your right index."},
+        {"gb", "|",
+         "vertical bar. bottom row, Shift plus the key left of Z, right Shift with your right little "
+         "finger. Use your left little finger."},
+        {"gb", "{",
+         "open brace. top row, Shift plus open bracket, left Shift with your left little finger. Use your "
+         "right little finger."},
+        {"gb", "}",
+         "close brace. top row, Shift plus close bracket, left Shift with your left little finger. Use "
+         "your right little finger."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(compiled(c.layout).describe(c.key), c.said) << c.layout << " " << c.key;
+
+    // The Shift keys, found from the keys beside them as each keyboard has them.
+    const struct {
+        const char* layout;
+        const char* left;
+        const char* right;
+    } shifts[] = {
+        {"us", "bottom row, far left, left of Z", "bottom row, far right, right of slash"},
+        {"gb", "bottom row, far left, two keys left of Z", "bottom row, far right, right of slash"},
+        {"de", "bottom row, far left, two keys left of Y", "bottom row, far right, right of hyphen"},
+    };
+    for (const auto& s : shifts) {
+        const KeyGuidance g = compiled(s.layout);
+        EXPECT_EQ(g.describe("left shift"), "left shift. " + std::string(s.left) + leftShift) << s.layout;
+        EXPECT_EQ(g.describe("right shift"), "right shift. " + std::string(s.right) + rightShift) << s.layout;
+    }
+    EXPECT_EQ(compiled("us").how("<"), "Shift plus comma");
+    EXPECT_EQ(compiled("us").how("~"), "Shift plus backtick");
+    EXPECT_EQ(compiled("us").how("_"), "Shift plus hyphen");
 }
 
 // The British texts describe the keys of the British PC keyboard. Each British variant,

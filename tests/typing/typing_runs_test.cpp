@@ -1,6 +1,7 @@
 // The typing runs' edges that the self-test's rows do not reach.
 #include "data/WordData.h"
 #include "typing/FreeTypingRun.h"
+#include "typing/KeyGuidance.h"
 #include "typing/LessonRun.h"
 #include "typing/SentenceRun.h"
 #include "typing/SpeedTestRun.h"
@@ -89,6 +90,41 @@ TEST_F(TypingRunsTest, LessonsGradeUserPerceivedCharacters) {
     run.type("e\u0301", 1);
     EXPECT_EQ(run.position, 1);
     EXPECT_EQ(run.typedSoFar(), "e\u0301");
+}
+
+TEST_F(TypingRunsTest, ASecondMissInARowSaysWhereTheKeyIs) {
+    KeyGuidance::setCurrent(KeyGuidance(KeyGuidance::usPlaces(), "xkb:us", false));
+    LessonRun run(lesson({"a^", "B\u00E9"}));
+    run.pick = firstOf;
+    const std::string miss = "oooh, close. try again. ";
+    struct Step {
+        const char* typed;
+        std::vector<std::string> said;
+    };
+    const Step steps[] = {
+        {"a", {"yup, that's it!"}},
+        // The first miss names the key; the second, and every one after it, says where it is too.
+        {"6", {miss + "Type caret."}},
+        {"7",
+         {miss + "Type caret. Number row, Shift plus 6, left Shift with your left little finger. Use your "
+                 "right index."}},
+        {"&",
+         {miss + "Type caret. Number row, Shift plus 6, left Shift with your left little finger. Use your "
+                 "right index."}},
+        {"^", {"yup, that's it!", "Good!", "Type: capital B, \u00C9"}},
+        // A right key starts the count again.
+        {"b", {miss + "Type capital B."}},
+        {"b",
+         {miss + "Type capital B. Bottom row, left index finger stretch. Use your left index. Hold Shift "
+                 "with the opposite hand for the capital."}},
+        {"B", {"yup, that's it!"}},
+        // A key no keyboard table places is only named.
+        {"e", {miss + "Type \u00C9."}},
+        {"e", {miss + "Type \u00C9."}},
+    };
+    double t = 0;
+    for (const auto& step : steps)
+        EXPECT_EQ(says(run.type(step.typed, t += 0.5)), step.said) << step.typed;
 }
 
 TEST_F(TypingRunsTest, WordTestEdges) {

@@ -5,8 +5,8 @@
 #include "data/Paths.h"
 #include "platform/KeyEvent.h"
 #include "platform/KeyboardLayout.h"
-#include "platform/desktop/XkbKeyboard.h"
 #include "platform/RecordingAudioBackend.h"
+#include "platform/desktop/XkbKeyboard.h"
 #include "selftest/TypingTests.h"
 #include "speech/Audio.h"
 #include "typing/FreeTypingScreen.h"
@@ -463,13 +463,13 @@ TEST_F(TypingScreensTest, KeyboardFeedbackNamesKeysAndLeavesOnAPlainEscape) {
     const Case cases[] = {
         {press("\uF708", K::f5), f5},
         {press("\uF708", K::f5, ModifierFlags::command), "Control plus " + f5},
-        {press("\t", K::tab), "tab. top left, above caps lock. Use your left pinky."},
+        {press("\t", K::tab), "tab. top left, above caps lock. Use your left little finger."},
         {press("a", K::a, ModifierFlags::command),
-         "Control plus A. home row, left pinky - home position. Use your left pinky."},
+         "Control plus A. home row, left little finger - home position. Use your left little finger."},
         {press("e", K::e, ModifierFlags::option),
          "Alt plus E. top row, left middle finger reach up. Use your left middle."},
         {press("\x1b", K::escape, ModifierFlags::shift),
-         "escape. top left corner, leaves the current screen. Use your left pinky."},
+         "escape. top left corner, leaves the current screen. Use your left little finger."},
         {press("", K::unknown, ModifierFlags::command, false, ""), "Control plus key 65535."},
         {press("", K::q, ModifierFlags::control, false, ""), "Super plus key 12."},
         {press("\uF702", K::left),
@@ -477,7 +477,7 @@ TEST_F(TypingScreensTest, KeyboardFeedbackNamesKeysAndLeavesOnAPlainEscape) {
         {press("5", K::keypad5),
          "keypad 5. number pad, middle row of digits, with the bump. Use your right middle."},
         {press("@", K::two, ModifierFlags::shift, false, "@"),
-         "at sign. number row, Shift plus 2, right Shift with your right pinky. Use your left ring."},
+         "at sign. number row, Shift plus 2, right Shift with your right little finger. Use your left ring."},
     };
     for (const auto& c : cases) {
         screen->rawKeyDown(c.key);
@@ -497,9 +497,10 @@ TEST_F(TypingScreensTest, KeyboardFeedbackNamesKeysAndLeavesOnAPlainEscape) {
     platform::installKeyboardLayoutSource(source);
     const auto sounds = played().size();
     screen->rawFlagsChanged(modifier(K::shift, true, ModifierFlags::shift));
-    EXPECT_EQ(last(),
-              "left shift. far left, below A - hold it to type a capital with your RIGHT hand. Use your left "
-              "pinky.");
+    EXPECT_EQ(
+        last(),
+        "left shift. bottom row, far left, left of Z - hold it to type a capital with your RIGHT hand. Use "
+        "your left little finger.");
     EXPECT_EQ(played().size(), sounds + 1);
     said.clear();
     screen->rawFlagsChanged(modifier(K::shift, false));

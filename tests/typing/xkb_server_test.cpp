@@ -27,12 +27,15 @@ TEST(XkbServerTest, ReadsTheServersKeymapGroupAndCapsLock) {
         XkbLiveKeyboard keyboard(XkbLiveKeyboard::Mode::server, connection, {});
         const auto layout = keyboard.read();
         ASSERT_NE(layout, nullptr);
-        // Xvfb starts with the evdev rules, a pc105 model and the US layout.
+        // Xvfb starts with the evdev rules, a pc105 model and the US layout: a US keyboard all the same,
+        // with less than beside the comma and backslash above Return.
         EXPECT_EQ(layout->sourceID(), "xkb:us");
-        EXPECT_TRUE(layout->isISO());
+        EXPECT_FALSE(layout->isISO());
         const KeyGuidance guidance = KeyGuidance::from(*layout);
         EXPECT_EQ(guidance.places.at("@"), (KeyGuidance::Place{K::two, true, false}));
         EXPECT_EQ(guidance.how("@"), "Shift plus 2");
+        EXPECT_EQ(guidance.how("<"), "Shift plus comma");
+        EXPECT_EQ(guidance.how("\\"), "backslash");
         EXPECT_EQ(keyboard.capsLockOn(), false);
 
         // Caps Lock locked on the server, as pressing it would.

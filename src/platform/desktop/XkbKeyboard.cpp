@@ -256,10 +256,10 @@ char32_t spacingCharacter(std::uint32_t keysym) {
     }
 }
 
-XkbLayout::XkbLayout(xkb_keymap* keymap, unsigned group, std::string sourceID, bool iso)
+XkbLayout::XkbLayout(xkb_keymap* keymap, unsigned group, std::string sourceID, bool isoModel)
     : keymap_(xkb_keymap_ref(keymap))
     , sourceID_(std::move(sourceID))
-    , iso_(iso) {
+    , iso_(isoModel) {
     // The third level is what holding the layout's level-three key does, wherever
     // the keymap puts that modifier; a layout without such a key has no third level.
     xkb_mod_mask_t thirdLevel = 0;
@@ -297,6 +297,32 @@ XkbLayout::XkbLayout(xkb_keymap* keymap, unsigned group, std::string sourceID, b
         xkb_state_unref(states_[3]);
         states_[2] = states_[3] = nullptr;
     }
+    // pc105 is what Debian and the X server set for every layout, so the model alone does not say the
+    // keyboard has a key beside left Shift. A US layout only repeats there what other keys type; it is
+    // taken as ANSI unless it puts a character of its own on that key.
+    if (iso_ && isUSFamily(sourceID_) && !typesOnlyBesideLeftShift())
+        iso_ = false;
+}
+
+bool XkbLayout::isUSFamily(const std::string& sourceID) {
+    return sourceID == "xkb:us" || sourceID.starts_with("xkb:us(");
+}
+
+bool XkbLayout::typesOnlyBesideLeftShift() const {
+    // Only what the key types without AltGr counts: with a third-level key added, a US layout gets the
+    // generic PC keymap's broken bar there, which nobody needs the key for.
+    std::vector<std::string> own;
+    for (bool shift : {false, true})
+        if (std::string ch = translate(KeyCode::isoSection, shift, false); !ch.empty())
+            own.push_back(std::move(ch));
+    for (std::uint16_t code = 0; code <= KeyCode::grave && !own.empty(); ++code) {
+        if (code == KeyCode::isoSection || code == KeyCode::returnKey || code == KeyCode::tab)
+            continue;
+        for (bool shift : {false, true})
+            for (bool third : {false, true})
+                std::erase(own, translate(code, shift, third));
+    }
+    return !own.empty();
 }
 
 XkbLayout::~XkbLayout() {

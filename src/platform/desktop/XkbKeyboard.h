@@ -46,8 +46,9 @@ struct XkbNames {
 // One keymap at one group, asked what each key types at the four levels the tutor uses.
 class XkbLayout : public KeyboardLayout {
 public:
-    // Takes a reference of its own on the keymap.
-    XkbLayout(xkb_keymap* keymap, unsigned group, std::string sourceID, bool iso);
+    // Takes a reference of its own on the keymap. isoModel is what the keyboard model says; a US layout
+    // that needs no key beside left Shift is still taken as ANSI.
+    XkbLayout(xkb_keymap* keymap, unsigned group, std::string sourceID, bool isoModel);
     ~XkbLayout() override;
     XkbLayout(const XkbLayout&) = delete;
     XkbLayout& operator=(const XkbLayout&) = delete;
@@ -59,7 +60,13 @@ public:
     bool isISO() const override { return iso_; }
     std::string translate(std::uint16_t keyCode, bool shift, bool thirdLevel) const override;
 
+    // "xkb:us" and its variants.
+    static bool isUSFamily(const std::string& sourceID);
+
 private:
+    // The key beside left Shift types, without AltGr, a character no other key of the main block types.
+    bool typesOnlyBesideLeftShift() const;
+
     xkb_keymap* keymap_ = nullptr;
     std::array<xkb_state*, 4> states_{}; // none, Shift, third level, both
     std::string sourceID_;
