@@ -47,7 +47,7 @@ def main():
     m = mark()
     key("Return")
     wait_for("Press Return to continue to the menu.", m)
-    lines = press("Return", "Ada's Menu")
+    lines = press("Return", "1 of 13.")  # the last of the three, so a slow Orca is not cut short
     check(lines[:3] == ["Ada's Menu.", "Learn to Play.", "1 of 13."],
           "the main menu's arrival is heading, row, position (Orca said %r)" % lines)
     heard_once(lines, "the main menu's arrival")
@@ -95,7 +95,8 @@ def main():
     key("p")  # type-select: Preferences Window...
     wait_for("Preferences Window", m)
     quiet(m)
-    lines = press("Return", "Preferences", 1.0)
+    # Orca reads the dialog's name, then its first control after a pause that a slow machine stretches
+    lines = press("Return", "Speech output", 1.0)
     check(any("Speech output: Orca" in l for l in lines),
           "Preferences' first control is read with its name and value (%r)" % lines)
     heard_once(lines, "Preferences' arrival")
