@@ -50,7 +50,7 @@ find_program(XVFB_RUN xvfb-run)
 find_program(XDOTOOL xdotool)
 if(XVFB_RUN AND XDOTOOL)
     add_test(NAME shell_launch
-             COMMAND ${XVFB_RUN} -a -s -noreset bash ${CMAKE_SOURCE_DIR}/tests/shell_launch_test.sh $<TARGET_FILE:tarvelo>)
+             COMMAND ${XVFB_RUN} -a -s -noreset bash ${CMAKE_SOURCE_DIR}/tests/app/shell_launch_test.sh $<TARGET_FILE:tarvelo>)
     set_tests_properties(shell_launch PROPERTIES TIMEOUT 90 RUN_SERIAL TRUE)
     # A first start, driven by real key presses under Xvfb from the title to the main menu, and a start
     # after a crash: what was saved, and what was said first and last.

@@ -3,7 +3,7 @@
 # one window with its menu bar, one running copy, a menu key and a function
 # key that work, Control+Q that says goodbye and saves, and a crash marker that
 # only a killed run leaves behind.
-# Usage: xvfb-run -a tests/shell_launch_test.sh path/to/tarvelo
+# Usage: xvfb-run -a tests/app/shell_launch_test.sh path/to/tarvelo
 set -u
 app="$1"
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/tarvelo-launch-XXXXXX")"
