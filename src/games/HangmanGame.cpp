@@ -195,7 +195,9 @@ void HangmanGame::wordWon() {
 void HangmanGame::wordLost() {
     wrong();
     play("hangman_lose");
-    say("Out of lives! The word was " + word + ". You completed " + wordsDone() + ".", true);
+    say("Out of lives! The word was " + CharacterNames::sayAndSpell(word) + ". You completed " + wordsDone() +
+            ".",
+        true);
     if (auto* h = currentHost())
         h->reportWord(word, false);
     finishGame("Game over! " + wordsDone() + " completed. ");

@@ -150,7 +150,7 @@ void PracticeScreen::submit() {
         App::shared().session.mastered(word);
     } else {
         Audio::shared().play("wrong");
-        speaker.answer("The word was " + word + ".", true);
+        speaker.answer("The word was " + CharacterNames::sayAndSpell(word) + ".", true);
     }
     ++index;
     if (index >= total) {

@@ -151,7 +151,7 @@ void ScrambleGame::skip() {
     play("menu_back");
     wrong();
     scores.addPoints(-50);
-    say("Skipped. The word was " + current() + ".", true);
+    say("Skipped. The word was " + CharacterNames::sayAndSpell(current()) + ".", true);
     if (auto* h = currentHost())
         h->reportWord(current(), false);
     ++index;

@@ -204,7 +204,7 @@ void SpeedSpellGame::tick() {
         play("wrong");
         wrong();
         const std::string word = current();
-        say("Time's up! The word was " + word + ".", true);
+        say("Time's up! The word was " + CharacterNames::sayAndSpell(word) + ".", true);
         if (auto* h = currentHost())
             h->reportWord(word, false);
         ++index;
@@ -243,9 +243,11 @@ void SpeedSpellGame::submit(const std::string& text) {
         wrong();
         // A blocked word is never said back.
         if (inappropriate(typed))
-            say("Not quite! The word was " + word + ".", true);
+            say("Not quite! The word was " + CharacterNames::sayAndSpell(word) + ".", true);
         else
-            say("Not quite! You typed " + Unicode::lower(typed) + ". The word was " + word + ".", true);
+            say("Not quite! You typed " + CharacterNames::sayAndSpell(Unicode::lower(typed)) +
+                    ". The word was " + CharacterNames::sayAndSpell(word) + ".",
+                true);
         if (auto* h = currentHost())
             h->reportWord(word, false);
     }

@@ -451,8 +451,9 @@ void gate(SelfTester& t) {
         game->start();
         host.clock = game->startTime + 1;
         game->submit("blorpish");
-        t.check("Speed Spell: \"Not quite! The word was garden.\"",
-                host.said("Not quite! The word was garden."), [&] { return host.last(); });
+        t.check("Speed Spell: the blocked word is neither said nor spelled, the word is",
+                host.said("Not quite! The word was garden, spelled G,, A,, R,, D,, E,, N."),
+                [&] { return host.last(); });
     }
 
     learned.reset();

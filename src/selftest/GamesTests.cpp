@@ -89,7 +89,8 @@ void scramble(SelfTester& t) {
             [&] { return lastLines(host, 3); });
     t.equal("score after word 2", scores.currentScore, std::int64_t{135});
     game->skip();
-    t.check("skip costs 50 and names the word", contains(host.all(), "Skipped. The word was cat."),
+    t.check("skip costs 50, names the word and spells it",
+            contains(host.all(), "Skipped. The word was cat, spelled C,, A,, T."),
             [&] { return lastLines(host, 3); });
     t.equal("score after skip", scores.currentScore, std::int64_t{85});
     t.check("game over, a first game is a record",
@@ -153,7 +154,8 @@ void hangman(SelfTester& t) {
     game->returnPressed("");
     for (char c : std::string("xyzqwvuj"))
         game->guess(std::string(1, c));
-    t.check("out of lives", contains(host.all(), "Out of lives! The word was dog. You completed 1 word."),
+    t.check("out of lives, the word spelled",
+            contains(host.all(), "Out of lives! The word was dog, spelled D,, O,, G. You completed 1 word."),
             [&] { return lastLines(host, 3); });
     t.equal("end line", host.last(), std::string("Game over! 1 word completed. New high score: 275 points!"));
     t.equal("reported", reportedTexts(host), std::vector<std::string>{"cat:true", "dog:false"});
@@ -201,7 +203,8 @@ void speedSpell(SelfTester& t) {
     t.check("2 second warning", host.said("2 seconds") && contains(host.sounds, "time_critical"));
     host.clock = g + 10.01;
     game->tick();
-    t.check("time's up names the word", host.said("Time's up! The word was dog."));
+    t.check("time's up names the word and spells it",
+            host.said("Time's up! The word was dog, spelled D,, O,, G."), [&] { return lastLines(host, 3); });
     t.check("game over after the last word", game->finished && startsWith(host.last(), "Game over!"),
             [&] { return host.last(); });
 
@@ -226,7 +229,9 @@ void speedSpell(SelfTester& t) {
     t.check("British spelling accepted", Spelling::matches("colour", "color"));
     other.clock = hard->startTime + 1;
     hard->submit("kat");
-    t.check("one try a word", other.said("Not quite! You typed kat. The word was cat.") && hard->finished,
+    t.check("one try a word; both spellings are spelled out",
+            other.said("Not quite! You typed kat, spelled K,, A,, T. The word was cat, spelled C,, A,, T.") &&
+                hard->finished,
             [&] { return lastLines(other, 2); });
 }
 

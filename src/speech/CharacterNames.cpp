@@ -133,6 +133,10 @@ std::string spellSlowly(std::string_view text) {
     return spellWith(text, ",, ");
 }
 
+std::string sayAndSpell(std::string_view word) {
+    return std::string(word) + ", spelled " + spellSlowly(word);
+}
+
 std::vector<std::string> tokenize(std::string_view text) {
     std::vector<std::string> tokens;
     enum class Run { none, letters, digits } run = Run::none;

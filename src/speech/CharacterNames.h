@@ -17,6 +17,9 @@ std::string speak(char32_t character);
 std::string echoName(std::string_view character);
 std::string spell(std::string_view text);
 std::string spellSlowly(std::string_view text);
+// A word said and then spelled as the spell key spells it ("cat, spelled C,, A,, T"): two
+// words that sound alike are only told apart by their letters.
+std::string sayAndSpell(std::string_view word);
 // Runs of ASCII letters, runs of ASCII digits, and every other character alone.
 std::vector<std::string> tokenize(std::string_view text);
 // A typing exercise as it is read out: known words whole, everything else spelled or named.

@@ -361,7 +361,7 @@ TEST_F(ProgressScreensTest, APracticeRunMastersTheWordsTypedRightAndEndsWithResu
     EXPECT_EQ(said.back(), "Type the word first.");
     EXPECT_EQ(run.index, 1);
     answer("rythm");
-    EXPECT_EQ(said.back(), "The word was rhythm.");
+    EXPECT_EQ(said.back(), "The word was rhythm, spelled R,, H,, Y,, T,, H,, M.") << "a miss spells the word";
     EXPECT_EQ(plays("wrong"), 1u);
     dispatch->advance(0.3);
     answer("NECESSARY");

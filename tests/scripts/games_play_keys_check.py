@@ -200,6 +200,11 @@ def p(pattern):
     return re.compile(pattern)
 
 
+def spelled(word):
+    """A word as the spell key spells it, as a miss says it after the word."""
+    return ",, ".join(word.upper())
+
+
 # A row of a game's own menu, as it is announced when the menu comes back.
 MENU_ROW = re.compile(r"(Learn to Play|Difficulty: Medium|Start Game|Go Back), \d of 4")
 GAMES = ["Word Scramble", "Hangman", "Speed Spell", "Category Challenge", "Word Chain"]
@@ -370,7 +375,7 @@ def hangman(s):
         ready,
         new_word,
         *[f"No {letter.upper()}. {lives} remaining." for letter, lives in zip("zqxjkv", left)],
-        "Out of lives! The word was cat. You completed 2 words.",
+        "Out of lives! The word was cat, spelled C,, A,, T. You completed 2 words.",
         "Game over! 2 words completed. New high score: 555 points!",
         "Hangman",
         p(MENU_ROW.pattern),
@@ -403,7 +408,7 @@ def speed_spell(s):
         "There are no hints in Speed Spell.",
         p(right[:-2] + r"\. Streak: 2!"),
         f"Word 3: {words[2]}",
-        f"Not quite! You typed zzz. The word was {words[2]}.",
+        f"Not quite! You typed zzz, spelled Z,, Z,, Z. The word was {words[2]}, spelled {spelled(words[2])}.",
         p(r"Game over! New high score: \d+ points!"),
         "Speed Spell",
         p(MENU_ROW.pattern),

@@ -102,7 +102,7 @@ for n in 1 2 3; do
         xdotool type --delay 30 "$word"
     fi
     xdotool key Return
-    if [ "$n" = 2 ]; then wait_for "The word was $word."; else wait_count '"text":"Correct!"' $(((n + 1) / 2)); fi
+    if [ "$n" = 2 ]; then wait_for "The word was $word, spelled "; else wait_count '"text":"Correct!"' $(((n + 1) / 2)); fi
 done
 wait_for '"text":"Practice Results. Practice Complete! Words correct: 2 out of 3. Accuracy: 67 percent.'
 xdotool key Escape
