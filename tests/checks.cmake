@@ -17,9 +17,12 @@ set_tests_properties(data_lint_finds_faults PROPERTIES
     PASS_REGULAR_EXPRESSION "hangman entry 2 needs a text word and a text hint")
 # The lint refuses each fault it guards the learner against, one small fixture each: a vowel-less
 # lesson vocabulary word, an abbreviation in the spelling list, a missing weekday or month, a
-# Category Challenge answer that is neither on its list nor a word, an exercise a learner would type
-# otherwise than it is written from what is read out (a silent space, a number or symbol name that is
-# a word), an unexplained way of reading capitals, and a pangram that lacks a letter.
+# Category Challenge answer that is neither on its list nor a word or is written so the game cannot
+# take it, an exercise a learner would type otherwise than it is written from what is read out (a
+# silent space, a number or symbol name that is a word), an unexplained way of reading capitals, a
+# pangram that lacks a letter, a word of the word test said alone that sounds like another, and a
+# practice sentence that cannot be typed back exactly from what is heard (one fixture for each way
+# it goes wrong).
 file(GLOB LINT_FIXTURES LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/fixtures/lint/*)
 foreach(fixture IN LISTS LINT_FIXTURES)
     get_filename_component(fault ${fixture} NAME)

@@ -61,3 +61,41 @@ def refusal(word):
     if letters and not has_vowel(base) and base not in VOWELLESS_WORDS:
         return "an abbreviation (it has no vowel)"
     return None
+
+# Words that sound alike (in British or American speech) and that a learner knows or meets in
+# writing. A word said alone, with nothing around it to tell which one is meant, must be
+# spelled as well: the word test says one word at a time.
+HOMOPHONES = [
+    ("be", "bee"), ("to", "too", "two"), ("i", "eye", "aye"), ("for", "four", "fore"), ("not", "knot"),
+    ("you", "ewe", "yew"), ("but", "butt"), ("by", "buy", "bye"), ("we", "wee"), ("or", "oar", "ore"),
+    ("one", "won"), ("would", "wood"), ("there", "their", "they're"), ("so", "sew", "sow"),
+    ("which", "witch"), ("no", "know"), ("time", "thyme"), ("him", "hymn"), ("your", "you're", "yore"),
+    ("some", "sum"), ("see", "sea"), ("our", "hour"), ("way", "weigh", "whey"), ("new", "knew"),
+    ("might", "mite"), ("here", "hear"), ("where", "wear", "ware"), ("great", "grate"), ("high", "hi"),
+    ("right", "write", "rite"), ("place", "plaice"), ("week", "weak"), ("story", "storey"),
+    ("night", "knight"), ("morning", "mourning"), ("find", "fined"), ("read", "reed", "red"),
+    ("made", "maid"), ("through", "threw"), ("in", "inn"), ("saw", "sore", "soar"),
+    ("father", "farther"), ("son", "sun"), ("whole", "hole"), ("eight", "ate"), ("flower", "flour"),
+    ("bear", "bare"), ("deer", "dear"), ("pair", "pear", "pare"), ("sail", "sale"), ("tail", "tale"),
+    ("meet", "meat"), ("peace", "piece"), ("plain", "plane"), ("rain", "reign", "rein"), ("road", "rode"),
+    ("sent", "cent", "scent"), ("stair", "stare"), ("steal", "steel"), ("wait", "weight"),
+    ("waste", "waist"), ("blue", "blew"), ("hair", "hare"), ("heal", "heel"), ("male", "mail"),
+    ("mane", "main"), ("knows", "nose"), ("passed", "past"), ("poor", "pour", "pore"),
+    ("quiet", "quite"), ("seen", "scene"), ("weather", "whether"), ("allowed", "aloud"),
+    ("berry", "bury"), ("board", "bored"), ("brake", "break"), ("cell", "sell"), ("cereal", "serial"),
+    ("chews", "choose"), ("die", "dye"), ("fair", "fare"), ("feat", "feet"), ("guessed", "guest"),
+    ("groan", "grown"), ("heard", "herd"), ("hoarse", "horse"), ("idle", "idol"),
+    ("key", "quay"), ("leak", "leek"), ("mist", "missed"), ("none", "nun"), ("pale", "pail"),
+    ("pause", "paws"), ("principal", "principle"), ("rose", "rows"), ("sight", "site", "cite"),
+    ("soul", "sole"), ("stationary", "stationery"), ("toe", "tow"), ("war", "wore"), ("wail", "whale"),
+    ("wine", "whine"),
+]
+
+
+def homophones_of(word):
+    """The other words of the table that sound like the word, or an empty list."""
+    others = []
+    for group in HOMOPHONES:
+        if word in group:
+            others += [w for w in group if w != word and w not in others]
+    return others

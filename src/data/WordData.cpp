@@ -204,6 +204,7 @@ void WordData::loadSmall() {
         medium = stringList(member(*v, "medium"));
         hard = stringList(member(*v, "hard"));
         anagramWords = stringList(member(*v, "anagram_pairs"));
+        homophones = stringList(member(*v, "homophones"));
         hangman.clear();
         if (const Json* list = arrayOfObjects(member(*v, "hangman")))
             for (const auto& e : *list) {
@@ -218,8 +219,11 @@ void WordData::loadSmall() {
         categories.clear();
         if (const Json* list = arrayOfObjects(&*v))
             for (const auto& e : *list)
-                if (const Json* name = member(e, "name"); name && name->is_string())
-                    categories.push_back({name->get<std::string>(), stringList(member(e, "words"))});
+                if (const Json* name = member(e, "name"); name && name->is_string()) {
+                    const Json* plurals = member(e, "plurals");
+                    categories.push_back({name->get<std::string>(), stringList(member(e, "words")),
+                                          !(plurals && plurals->is_boolean() && !plurals->get<bool>())});
+                }
     }
 
     if (const auto v = json("offline_dictionary.json"); v && v->is_object()) {

@@ -23,6 +23,8 @@ struct HangmanWord {
 struct Category {
     std::string name;
     std::vector<std::string> words;
+    // False for a category of names (countries): a name has no plural.
+    bool plurals = true;
     bool operator==(const Category&) const = default;
 };
 
@@ -125,6 +127,8 @@ public:
     std::vector<std::string> medium;
     std::vector<std::string> hard;
     std::vector<std::string> anagramWords;
+    // Words of the word test that sound like another word: said alone, they are spelled too.
+    std::vector<std::string> homophones;
     std::vector<HangmanWord> hangman;
     std::vector<Category> categories;
     std::map<std::string, OfflineDefinition> offlineDefinitions;

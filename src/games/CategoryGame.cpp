@@ -7,6 +7,8 @@
 #include "games/GameKeys.h"
 #include "games/SavedGames.h"
 #include "speech/CharacterNames.h"
+#include "speech/Plurals.h"
+#include "speech/Spelling.h"
 
 #include <algorithm>
 
@@ -27,6 +29,38 @@ std::string lastLetter(const std::string& word) {
 
 std::vector<std::string> sorted(const std::set<std::string>& set) {
     return {set.begin(), set.end()};
+}
+
+const Category* categoryNamed(const std::string& name) {
+    for (const Category& c : WordData::shared().categories)
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+// An answer of a few words ("new zealand") as it arrives from the answer field, where a
+// space cannot be typed.
+std::string joined(std::string_view entry) {
+    std::string out;
+    for (char c : entry)
+        if (c != ' ')
+            out += c;
+    return out;
+}
+
+// Lower-case words of a to z with one space between them.
+bool isAnswerText(std::string_view entry) {
+    if (entry.empty() || entry.front() == ' ' || entry.back() == ' ' || entry.find("  ") != entry.npos)
+        return false;
+    return std::all_of(entry.begin(), entry.end(), [](char c) { return c == ' ' || (c >= 'a' && c <= 'z'); });
+}
+
+// Only a noun has a plural ("sing" has none), and the offline dictionary knows every
+// category answer's part of speech.
+bool isNoun(const std::string& entry) {
+    const auto& definitions = WordData::shared().offlineDefinitions;
+    const auto it = definitions.find(entry);
+    return it != definitions.end() && it->second.pos == "noun";
 }
 
 } // namespace
@@ -147,18 +181,70 @@ void CategoryGame::submit(const std::string& text) {
     judge(guess);
 }
 
+std::vector<std::string> CategoryGame::answersOf(const std::string& name) {
+    std::vector<std::string> out;
+    if (const Category* c = categoryNamed(name))
+        for (const std::string& word : c->words)
+            if (std::string lower = Unicode::lower(word); isAnswerText(lower))
+                out.push_back(std::move(lower));
+    return out;
+}
+
+std::optional<CategoryGame::Answer> CategoryGame::answerFor(const std::string& guess) const {
+    const std::vector<std::string> entries = answersOf(category);
+    for (const std::string& entry : entries) {
+        const std::string key = joined(entry);
+        if (guess == key)
+            return Answer{key, entry};
+        if (Spelling::variants(key).contains(guess))
+            return Answer{key, guess};
+    }
+    const Category* c = categoryNamed(category);
+    if (!c || !c->plurals)
+        return std::nullopt;
+    WordData& data = WordData::shared();
+    for (const std::string& entry : entries) {
+        if (!isNoun(entry))
+            continue;
+        // Of "hot dog" only the last word takes the plural: "hot dogs".
+        const std::size_t space = entry.rfind(' ');
+        const std::string head = space == std::string::npos ? std::string() : entry.substr(0, space + 1);
+        const std::string last = entry.substr(head.size());
+        const std::string prefix = joined(head);
+        if (!guess.starts_with(prefix) || guess.size() == prefix.size())
+            continue;
+        const std::string rest = guess.substr(prefix.size());
+        for (const std::string& plural : Plurals::of(last))
+            if (plural == rest && plural != last && data.isValidWord(plural))
+                return Answer{joined(entry), head + rest};
+        // The singular of a listed plural; a name such as "athletics" has none.
+        if (rest != last && !last.ends_with("ics") && data.isValidWord(rest)) {
+            const auto plurals = Plurals::of(rest);
+            if (std::find(plurals.begin(), plurals.end(), last) != plurals.end())
+                return Answer{joined(entry), head + rest};
+        }
+    }
+    return std::nullopt;
+}
+
 void CategoryGame::judge(const std::string& guess) {
-    const std::vector<std::string> answers = wordsOf(category);
-    if (std::find(answers.begin(), answers.end(), guess) != answers.end()) {
+    if (const auto answer = answerFor(guess)) {
+        // "eggs" after "egg" is the same answer again.
+        if (usedWords.contains(answer->key)) {
+            play("menu_back");
+            say("You already used " + guess + ". Try another one!", true);
+            return;
+        }
         const auto award =
             correct(100 + 10 * static_cast<std::int64_t>(CharacterNames::characters(guess).size()));
         usedWords.insert(guess);
+        usedWords.insert(answer->key);
         play("correct");
-        say("Correct! " + guess + " fits " + category + ". Plus " + decimal(award.points) + " points." +
-                (award.streak >= 2 ? " " + decimal(award.streak) + " in a row!" : ""),
+        say("Correct! " + answer->said + " fits " + category + ". Plus " + decimal(award.points) +
+                " points." + (award.streak >= 2 ? " " + decimal(award.streak) + " in a row!" : ""),
             true);
         if (auto* h = currentHost())
-            h->reportWord(guess, true);
+            h->reportWord(answer->said, true);
         loadRound();
         return;
     }

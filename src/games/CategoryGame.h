@@ -29,6 +29,16 @@ public:
 
     // The answers of a category: its list's words a player can type ("" names none).
     static std::vector<std::string> wordsOf(const std::string& name);
+    // Every answer of a category, a few words ("new zealand") included, lower case.
+    static std::vector<std::string> answersOf(const std::string& name);
+
+    // The listed answer a guess stands for: the answer itself, its words typed together,
+    // its other national spelling, or the plural or singular of a listed noun.
+    struct Answer {
+        std::string key;  // the answer's words typed together: once used, no form of it counts again
+        std::string said; // what is said back: "new zealand" for "newzealand", "eggs" for "eggs"
+    };
+    std::optional<Answer> answerFor(const std::string& guess) const;
 
     static std::string resumeLabel(const nlohmann::json& save);
     static std::string confirmText(const nlohmann::json& save);

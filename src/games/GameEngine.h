@@ -38,6 +38,7 @@ public:
     };
 
     static constexpr std::string_view lettersOnly = "Only the letters A to Z can be typed here.";
+    static constexpr std::string_view oneWord = "One word. Type it without spaces.";
 
     virtual ~GameEngine();
     GameEngine(const GameEngine&) = delete;

@@ -151,6 +151,11 @@ KeyVerdict GameScreen::keyDown(const KeyPress& press) {
             press.keyCode() == platform::KeyCode::left || press.keyCode() == platform::KeyCode::right;
         return sideways ? KeyVerdict::insert : KeyVerdict::ignore;
     }
+    // Every answer is one word, and a dropped space would make no sound at all.
+    if (typed && *typed == " ") {
+        answer(std::string(GameEngine::oneWord));
+        return KeyVerdict::handled;
+    }
     if (!typed || !isLetter(*typed))
         return KeyVerdict::ignore;
     const auto folded = GameEngine::fold(*typed);

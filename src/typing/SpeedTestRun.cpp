@@ -35,7 +35,7 @@ std::string SpeedTestRun::instructions() const {
 }
 
 TypingOutputs SpeedTestRun::sayWord(bool interrupt) const {
-    const auto& homophones = TypingText::homophones;
+    const auto& homophones = TypingText::homophones();
     // Words that sound like others are spelled, or the test would be unfair.
     if (std::find(homophones.begin(), homophones.end(), Unicode::lower(word)) != homophones.end())
         return {TypingOutput::say(word + ". spelled " + CharacterNames::spell(word), interrupt)};

@@ -28,7 +28,9 @@ const std::vector<std::string> wrongPhrases{
     "wrong key, try again.",       "missed it, try again.",
 };
 
-const std::vector<std::string> homophones{"there", "their", "write", "right"};
+const std::vector<std::string>& homophones() {
+    return WordData::shared().homophones;
+}
 
 const std::vector<Section> sections{
     {"home_row", "Home Row (1-15)", 1, 15},           {"top_q_t", "Top Row Q-T (16-20)", 16, 20},

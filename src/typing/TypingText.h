@@ -27,7 +27,7 @@ struct Section {
 extern const std::vector<std::string> correctPhrases;
 extern const std::vector<std::string> wrongPhrases;
 // Words the word test spells after saying them: they sound like other words.
-extern const std::vector<std::string> homophones;
+const std::vector<std::string>& homophones();
 extern const std::vector<Section> sections;
 
 // The index of the section that holds the lesson, if any.

@@ -52,7 +52,10 @@ TEST_F(GameScreenTest, OnlyPlainLettersReachTheAnswerField) {
     EXPECT_EQ(field(*screen), "e");
     EXPECT_EQ(plays("letter_type"), 1u);
     EXPECT_EQ(screen->keyDown(key("7", K::seven)), KeyVerdict::ignore);
-    EXPECT_EQ(screen->keyDown(key(" ", K::space)), KeyVerdict::ignore);
+    // Every answer is one word: a space is not typed, and says why instead of nothing.
+    EXPECT_EQ(screen->keyDown(key(" ", K::space)), KeyVerdict::handled);
+    EXPECT_EQ(said.back(), "One word. Type it without spaces.");
+    EXPECT_EQ(field(*screen), "e");
     EXPECT_EQ(screen->keyDown(key("ж", K::f)), KeyVerdict::handled);
     EXPECT_EQ(said.back(), "Only the letters A to Z can be typed here.");
     EXPECT_EQ(screen->keyDown(key("\xef\x9c\x80", K::up)), KeyVerdict::ignore);

@@ -154,6 +154,30 @@ TEST_F(TypingRunsTest, WordTestEdges) {
     EXPECT_EQ(SpeedTestRun(0).wpm(), 0);
 }
 
+// A word said alone that sounds like another is spelled too; one that does not is only said.
+TEST_F(TypingRunsTest, TheWordTestSpellsEveryWordThatSoundsLikeAnother) {
+    const struct {
+        const char* word;
+        const char* said;
+    } cases[] = {
+        {"to", "to. spelled T, O"},
+        {"for", "for. spelled F, O, R"},
+        {"no", "no. spelled N, O"},
+        {"one", "one. spelled O, N, E"},
+        {"our", "our. spelled O, U, R"},
+        {"new", "new. spelled N, E, W"},
+        {"week", "week. spelled W, E, E, K"},
+        {"would", "would. spelled W, O, U, L, D"},
+        {"cat", "cat"},
+        {"house", "house"},
+    };
+    for (const auto& c : cases) {
+        SpeedTestRun test(30);
+        test.draw = [&] { return std::string(c.word); };
+        EXPECT_EQ(says(test.start()), std::vector<std::string>{c.said}) << c.word;
+    }
+}
+
 TEST_F(TypingRunsTest, FreeTypingWarningsAndSpeed) {
     FreeTypingRun free(60);
     EXPECT_EQ(says(free.tick(9.9)), std::vector<std::string>{"10 seconds left."});
