@@ -66,7 +66,8 @@ def refusal(word):
 # writing. A word said alone, with nothing around it to tell which one is meant, must be
 # spelled as well: the word test says one word at a time.
 HOMOPHONES = [
-    ("be", "bee"), ("to", "too", "two"), ("i", "eye", "aye"), ("for", "four", "fore"), ("not", "knot"),
+    ("be", "bee"), ("do", "due", "dew"), ("to", "too", "two"), ("i", "eye", "aye"), ("for", "four", "fore"),
+    ("not", "knot"),
     ("you", "ewe", "yew"), ("but", "butt"), ("by", "buy", "bye"), ("we", "wee"), ("or", "oar", "ore"),
     ("one", "won"), ("would", "wood"), ("there", "their", "they're"), ("so", "sew", "sow"),
     ("which", "witch"), ("no", "know"), ("time", "thyme"), ("him", "hymn"), ("your", "you're", "yore"),
@@ -81,7 +82,7 @@ HOMOPHONES = [
     ("sent", "cent", "scent"), ("stair", "stare"), ("steal", "steel"), ("wait", "weight"),
     ("waste", "waist"), ("blue", "blew"), ("hair", "hare"), ("heal", "heel"), ("male", "mail"),
     ("mane", "main"), ("knows", "nose"), ("passed", "past"), ("poor", "pour", "pore"),
-    ("quiet", "quite"), ("seen", "scene"), ("weather", "whether"), ("allowed", "aloud"),
+    ("seen", "scene"), ("weather", "whether"), ("allowed", "aloud"),
     ("berry", "bury"), ("board", "bored"), ("brake", "break"), ("cell", "sell"), ("cereal", "serial"),
     ("chews", "choose"), ("die", "dye"), ("fair", "fare"), ("feat", "feet"), ("guessed", "guest"),
     ("groan", "grown"), ("heard", "herd"), ("hoarse", "horse"), ("idle", "idol"),

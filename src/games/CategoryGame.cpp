@@ -173,7 +173,9 @@ void CategoryGame::submit(const std::string& text) {
         play("menu_back");
         if (auto* h = currentHost())
             h->clearInput();
-        say("You already used " + guess + ". Try another one!", true);
+        // Said as it was listed: "new zealand", not "newzealand".
+        const auto known = answerFor(guess);
+        say("You already used " + (known ? known->said : guess) + ". Try another one!", true);
         return;
     }
     if (auto* h = currentHost())
@@ -232,7 +234,7 @@ void CategoryGame::judge(const std::string& guess) {
         // "eggs" after "egg" is the same answer again.
         if (usedWords.contains(answer->key)) {
             play("menu_back");
-            say("You already used " + guess + ". Try another one!", true);
+            say("You already used " + answer->said + ". Try another one!", true);
             return;
         }
         const auto award =

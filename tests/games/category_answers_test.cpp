@@ -136,7 +136,7 @@ TEST_F(CategoryAnswers, NoPluralOfANameAVerbOrASportNamedInTheIcs) {
 TEST_F(CategoryAnswers, AnotherFormOfAnAnswerAlreadyGivenIsNotAnotherAnswer) {
     EXPECT_EQ(answerTo("Food", {"egg", "eggs"}), "You already used eggs. Try another one!");
     EXPECT_EQ(answerTo("Countries", {"newzealand", "newzealand"}),
-              "You already used newzealand. Try another one!");
+              "You already used new zealand. Try another one!");
 }
 
 TEST(PluralsTest, TheRulesOfTheLanguageNotJustAnS) {
