@@ -74,6 +74,12 @@ if(XVFB_RUN AND XDOTOOL)
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24 -noreset" ${Python3_EXECUTABLE}
                      ${CMAKE_SOURCE_DIR}/tests/scripts/games_play_keys_check.py $<TARGET_FILE:tarvelo>)
     set_tests_properties(games_play_keys PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
+    # Three games saved and left, two played to their end, then a saved one resumed and given up, by keys:
+    # a saved game is not a game played, and a game with misses before its save is no perfect game.
+    add_test(NAME games_saved_results_keys
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24 -noreset" ${Python3_EXECUTABLE}
+                     ${CMAKE_SOURCE_DIR}/tests/scripts/games_saved_results_check.py $<TARGET_FILE:tarvelo>)
+    set_tests_properties(games_saved_results_keys PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
     # The dictionary against the local mock and a journal entry spell-checked and saved, by keys alone;
     # then a second entry, the program killed and started again: the draft comes back word for word.
     add_test(NAME writing_tools_keys
@@ -106,7 +112,7 @@ if(XVFB_RUN AND XDOTOOL)
                      ${CMAKE_SOURCE_DIR}/tests/scripts/speech_hang_check.sh $<TARGET_FILE:tarvelo>)
     set_tests_properties(speech_server_silent PROPERTIES TIMEOUT 90)
     # The typing tutor by keys alone: lesson 1 at 60 words per minute, the 30-second word
-    # test, and a Keyboard Feedback sweep that leaves only on a plain Escape.
+    # test that alone sets the best speed, and a Keyboard Feedback sweep that leaves only on a plain Escape.
     add_test(NAME typing_keys
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24 -noreset"
                      ${CMAKE_SOURCE_DIR}/tests/scripts/typing_keys_check.sh $<TARGET_FILE:tarvelo>)

@@ -167,6 +167,11 @@ void App::gameFinished(std::string_view key, int correct, int wrong) {
     queueNewAchievements();
 }
 
+void App::gameSaved() {
+    session.updateStreak(scores.bestStreak);
+    queueNewAchievements();
+}
+
 Achievements::Stats App::stats() const {
     Achievements::Stats s;
     s.totalWords = session.totalWords;

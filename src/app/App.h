@@ -79,7 +79,10 @@ public:
     void stepMusic(int step);
     void stepEffects(int step);
 
+    // A game played to its end; correct and wrong count the whole game, runs before a resume included.
     void gameFinished(std::string_view key, int correct, int wrong);
+    // A game saved and left: not played yet, so neither counted as played nor judged perfect.
+    void gameSaved();
     Achievements::Stats stats() const;
     void queueNewAchievements();
     void showPendingAchievements();

@@ -89,7 +89,8 @@ bool KeyRouter::route(const KeyPress& press, const Context& context) {
     // While a dialog is up every key is the dialog's: a command would change
     // the screens behind it, which the user cannot reach.
     if (!context.hasMainWindow || context.modalWindow) {
-        if (type == Type::keyDown && !context.panelHelp.empty() && KeyMap::aliasCommand(press) == Command::help) {
+        if (type == Type::keyDown && !context.panelHelp.empty() &&
+            KeyMap::aliasCommand(press) == Command::help) {
             Speaker::shared().help(context.panelHelp, true);
             return true;
         }
@@ -210,6 +211,23 @@ bool KeyRouter::onShortcutOverride(QWidget* receiver, QKeyEvent* event) {
     return replaySwallowed_;
 }
 
+bool KeyRouter::isHeldOpener(const QKeyEvent& event) const {
+    return heldOpener_ != 0 && event.key() == heldOpener_ && event.isAutoRepeat();
+}
+
+KeyRouter::Place KeyRouter::Place::now() {
+    Place p;
+    if (MainWindow* window = App::shared().window; window && window->top())
+        p.top = window->top()->shared_from_this();
+    p.modal = QApplication::activeModalWidget();
+    p.popup = QApplication::activePopupWidget();
+    return p;
+}
+
+bool KeyRouter::Place::operator==(const Place& other) const {
+    return top == other.top && modal.data() == other.modal.data() && popup.data() == other.popup.data();
+}
+
 bool KeyRouter::onKeyPress(QWidget* receiver, QKeyEvent* event) {
     if (QtKeyEvents::isModifierKey(event->key()))
         return decide(receiver, *event);
@@ -221,24 +239,41 @@ bool KeyRouter::onKeyPress(QWidget* receiver, QKeyEvent* event) {
         }
         return replaySwallowed_;
     }
+    // A repeat of a key that changed the screen, also one that comes while the
+    // press is still being handled (inside a dialog's own event loop).
+    const bool openerRepeat =
+        isHeldOpener(*event) || (replay_ && replayFrom_ && event->isAutoRepeat() &&
+                                 event->key() == replay_->key() && !(Place::now() == *replayFrom_));
+    if (openerRepeat) {
+        heldOpener_ = event->key();
+        event->accept();
+        return true;
+    }
+    // Any other press ends the hold: the window system repeats only the last key pressed.
+    heldOpener_ = 0;
     // The press itself, straight from the window system or handed back by the
     // screen reader: delivered once more as a copy of ours, synchronously, so
     // keys keep their order. A handler may open a dialog with its own event
     // loop, in which further presses come and go: each keeps its own state.
+    const Place before = Place::now();
     QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
                    event->nativeVirtualKey(), event->nativeModifiers(), event->text(), event->isAutoRepeat(),
                    static_cast<quint16>(event->count()));
     copy.setTimestamp(event->timestamp());
     const QKeyEvent* outerReplay = std::exchange(replay_, &copy);
+    const Place* outerFrom = std::exchange(replayFrom_, &before);
     const bool outerDecided = std::exchange(replayDecided_, false);
     const bool outerSwallowed = std::exchange(replaySwallowed_, false);
     QCoreApplication::sendEvent(receiver, &copy);
     if (lastEvent_ == &copy)
         lastEvent_ = nullptr; // another event may take its place on the stack
     replay_ = outerReplay;
+    replayFrom_ = outerFrom;
     replayDecided_ = outerDecided;
     replaySwallowed_ = outerSwallowed;
     event->setAccepted(copy.isAccepted());
+    if (!(Place::now() == before))
+        heldOpener_ = event->key();
     return true;
 }
 
@@ -296,7 +331,13 @@ bool KeyRouter::atWidget(QWidget* widget, QEvent* event) {
         swallow = onKeyPress(widget, key);
     else if (QtKeyEvents::isModifierKey(key->key()))
         swallow = decide(widget, *key);
-    else
+    else if (key->key() == heldOpener_ && !key->isAutoRepeat()) {
+        heldOpener_ = 0; // let go at last
+        return false;
+    } else if (isHeldOpener(*key)) {
+        event->accept(); // a repeat's let-go, like its press, is not the new screen's
+        return true;
+    } else
         return false; // a key let go
 
     lastEvent_ = event;

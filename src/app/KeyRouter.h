@@ -30,6 +30,11 @@ struct KeyPress;
 // with a shortcut check of its own. So the first shortcut check of a press is
 // only held back, and the press itself is delivered once more as our own copy,
 // whose shortcut check runs menu shortcuts and whose routing runs everything else.
+//
+// A press that opens or closes a screen or a dialog belongs to the screen it
+// was pressed on: while that key is held, the repeats the window system makes
+// of it (more of them when the program is slow to take its keys) are dropped,
+// so they never type into, or answer, what the press opened.
 class KeyRouter : public QObject {
     Q_OBJECT
 public:
@@ -82,6 +87,17 @@ private:
     bool decide(QWidget* receiver, const QKeyEvent& press);
     bool onShortcutOverride(QWidget* receiver, QKeyEvent* event);
     bool onKeyPress(QWidget* receiver, QKeyEvent* event);
+    // A repeat of the held key whose press changed the screen or a dialog.
+    bool isHeldOpener(const QKeyEvent& event) const;
+
+    // What a key press can change: the top screen, and the dialog or menu in front.
+    struct Place {
+        std::shared_ptr<Screen> top; // held, so a new screen cannot come back at its address
+        QPointer<QWidget> modal;
+        QPointer<QWidget> popup;
+        static Place now();
+        bool operator==(const Place& other) const;
+    };
 
     // The event that was last decided and where it was, so its trip up the parents is not decided again.
     const QEvent* lastEvent_ = nullptr;
@@ -93,6 +109,9 @@ private:
     const QKeyEvent* replay_ = nullptr;
     bool replayDecided_ = false;
     bool replaySwallowed_ = false;
+    const Place* replayFrom_ = nullptr; // where the press being delivered was pressed
+    // The key whose press changed the screen or a dialog, while it is held; 0 for none.
+    int heldOpener_ = 0;
     Stage stage_;
     std::unordered_set<QObject*> staged_;
 };

@@ -69,7 +69,7 @@ void Settings::apply(const nlohmann::json& d) {
     readChoice(d, "font_size", fontSizes, fontSize);
     readChoice(d, "color_scheme", schemes, colorScheme);
     if (SafeJSON::asBool(SafeJSON::member(d, "high_contrast")) == true)
-        colorScheme = "high-contrast";
+        colorScheme = highContrastScheme;
 
     if (auto chosen = SafeJSON::asBool(SafeJSON::member(d, "scheme_chosen")))
         schemeChosen = *chosen;
@@ -122,7 +122,7 @@ nlohmann::json Settings::dictionary() const {
     nlohmann::json d = unknown.is_object() ? unknown : nlohmann::json::object();
     d["font_size"] = fontSize;
     d["color_scheme"] = oneOf(schemes, colorScheme) ? colorScheme : std::string("default");
-    d["high_contrast"] = colorScheme == "high-contrast";
+    d["high_contrast"] = colorScheme == highContrastScheme;
     d["scheme_chosen"] = schemeChosen;
     d["animations"] = animations;
     d["animations_chosen"] = animationsChosen;

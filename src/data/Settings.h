@@ -54,7 +54,9 @@ public:
         {"large", "Large"},
         {"extra-large", "Extra Large"},
     }};
-    static constexpr std::array<std::string_view, 5> schemes{"default", "dark", "light", "high-contrast",
+    // The one name of the high-contrast scheme, as stored and as every part of the program compares it.
+    static constexpr std::string_view highContrastScheme = "high-contrast";
+    static constexpr std::array<std::string_view, 5> schemes{"default", "dark", "light", highContrastScheme,
                                                              "system"};
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> schemeNames{{
         {"default", "Default"},

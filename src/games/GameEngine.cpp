@@ -208,6 +208,11 @@ std::map<std::string, std::int64_t> GameEngine::statsNow() {
     };
 }
 
+std::pair<std::int64_t, std::int64_t> GameEngine::answersInWholeGame() {
+    auto totals = statsNow();
+    return {totals["correct"], totals["wrong"]};
+}
+
 json GameEngine::buildSave() {
     return SavedGames::envelope(key, difficulty, scores.currentScore, scores.currentStreak, statsNow(),
                                 snapshotState());

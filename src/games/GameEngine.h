@@ -153,6 +153,9 @@ public:
     SaveSlot& slot();
     void statsStart(const nlohmann::json* stats);
     std::map<std::string, std::int64_t> statsNow();
+    // Right and wrong answers of the whole game: those of the runs before it was
+    // saved and resumed, which correctCount and wrongCount do not hold, included.
+    std::pair<std::int64_t, std::int64_t> answersInWholeGame();
     nlohmann::json buildSave();
     // Queues a snapshot when there is something worth resuming; never waits.
     void autosave();

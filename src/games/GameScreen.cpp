@@ -20,6 +20,7 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -30,6 +31,10 @@ bool isLetter(const std::string& character) {
     UChar32 c = 0;
     U8_NEXT(reinterpret_cast<const uint8_t*>(character.data()), i, static_cast<int32_t>(character.size()), c);
     return c >= 0 && u_isalpha(c);
+}
+
+int asInt(std::int64_t n) {
+    return static_cast<int>(std::clamp<std::int64_t>(n, 0, std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -352,7 +357,14 @@ void GameScreen::bookkeeping() {
         App& app = App::shared();
         if (auto chain = engine->chainToRecord())
             app.session.updateChain(*chain);
-        app.gameFinished(engine->key, engine->correctCount, engine->wrongCount);
+        if (engine->result) {
+            // Judged on the whole game, so a resumed game's earlier misses still count.
+            const auto [correct, wrong] = engine->answersInWholeGame();
+            app.gameFinished(engine->key, asInt(correct), asInt(wrong));
+        } else {
+            // A saved game is played, and perhaps perfect, only once it ends.
+            app.gameSaved();
+        }
     }
     redraw();
 }

@@ -38,7 +38,10 @@ std::string categoriesLine() {
 }
 
 const std::string returnLine = "Return: Submit your answer.";
-// The key a PC keyboard deletes the letter before the caret with.
+// The key is named as a PC keyboard labels it: Backspace deletes the letter
+// before the caret. A Mac calls that key Delete, which here is the other key
+// (the one that deletes after the caret), so the Mac's word would send the
+// player to the wrong key.
 const std::string backspaceLine = "Backspace: Delete last letter.";
 const std::string escapeLine = "Escape: Save and leave, end the game, or keep playing.";
 const std::string savedLine = "Your game is saved as you play. Choose this game again to resume it.";

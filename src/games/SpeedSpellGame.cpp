@@ -310,7 +310,9 @@ std::string SpeedSpellGame::heading() const {
 }
 
 std::string SpeedSpellGame::puzzle() const {
-    // The word being timed; nothing during the countdown, so it is never seen early.
+    // The word is on the board only once its clock runs: during the countdown
+    // a player who reads the screen would have it before the others hear it,
+    // and before the time it takes is counted.
     return timerRunning ? current() : std::string();
 }
 

@@ -4,29 +4,28 @@
 
 namespace platform {
 
-std::string paddedRelease(std::string_view release, int numbers) {
-    // The version is the leading run of digits and dots, without a dot at its end.
-    std::size_t end = 0;
-    while (end < release.size() && ((release[end] >= '0' && release[end] <= '9') || release[end] == '.'))
-        ++end;
-    while (end > 0 && release[end - 1] == '.')
-        --end;
-    std::string version(release.substr(0, end));
-    if (version.empty())
-        version = "0";
-    int have = 1;
-    for (char c : version)
-        have += c == '.';
-    for (; have < numbers; ++have)
-        version += ".0";
-    return version + std::string(release.substr(end));
+std::string releaseNumbers(std::string_view release, int numbers) {
+    std::string out;
+    std::size_t at = 0;
+    for (int n = 0; n < numbers; ++n) {
+        // The next number, while the version's run of digits and dots lasts; a missing one reads 0.
+        std::size_t end = at;
+        while (end < release.size() && release[end] >= '0' && release[end] <= '9')
+            ++end;
+        const std::string_view number = release.substr(at, end - at);
+        if (n > 0)
+            out += '.';
+        out += number.empty() ? std::string_view("0") : number;
+        at = end < release.size() && release[end] == '.' && !number.empty() ? end + 1 : release.size();
+    }
+    return out;
 }
 
 std::string kernelRelease(int numbers) {
     struct utsname name {};
     if (uname(&name) != 0)
-        return paddedRelease("", numbers);
-    return paddedRelease(name.release, numbers);
+        return releaseNumbers("", numbers);
+    return releaseNumbers(name.release, numbers);
 }
 
 } // namespace platform

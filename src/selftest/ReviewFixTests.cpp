@@ -186,6 +186,19 @@ void resumeClock(SelfTester& t) {
     chain->restore(save);
     host.clock += 25;
     t.equal("time after resuming is added", chain->statsNow()["play_seconds"], std::int64_t{85});
+
+    // Judged when it ends, a resumed game is judged whole: a miss made before
+    // it was saved keeps it from being a perfect game.
+    json missed = save;
+    missed["stats"]["wrong"] = 2;
+    auto resumed = std::make_shared<WordChainGame>("easy", scores);
+    resumed->setHost(host);
+    resumed->restore(missed);
+    scores.correctAnswer(10);
+    const auto [right, wrong] = resumed->answersInWholeGame();
+    t.check("a resumed game's answers count those made before it was saved",
+            right == 2 && wrong == 2 && resumed->wrongCount == 0,
+            [&] { return std::to_string(right) + " right, " + std::to_string(wrong) + " wrong"; });
     if (engine->saveSlot)
         engine->saveSlot->discard();
     screen->didClose();

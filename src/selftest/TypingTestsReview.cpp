@@ -145,6 +145,7 @@ void progress(SelfTester& t) {
     App& app = App::shared();
     app.settings.typingProgress.clear();
     const std::int64_t startCount = app.session.lessonsCompleted;
+    const double bestBefore = app.session.bestWPM;
 
     LessonRun firstRun(lessonOf(2));
     typeAll(firstRun, 0, 0.25);
@@ -165,7 +166,7 @@ void progress(SelfTester& t) {
                                                               file.value->contains("typing_progress") &&
                                                               (*file.value)["typing_progress"].is_object() &&
                                                               (*file.value)["typing_progress"].contains("2"));
-    t.check("the lesson speed reached the lifetime best", app.session.bestWPM >= firstRun.wpm() - 0.001);
+    t.equal("a lesson leaves the lifetime best speed alone", app.session.bestWPM, bestBefore);
     const std::string label = TypingArea::lessonLabel(lessonOf(2));
     t.check("a completed lesson shows its best",
             label.starts_with("Lesson 2: Home Row - D and K (Best: ") && label.ends_with("%)"),

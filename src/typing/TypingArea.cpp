@@ -236,7 +236,10 @@ void record(const LessonRun& run, const std::optional<LessonProgress>& previous,
     // A lesson counts once, however often it is repeated.
     if (firstTime)
         app.session.incrementLessons();
-    app.session.updateWPM(clampedSpeed(run.wpm()));
+    // The lesson keeps its own speed. The lifetime best and the speed
+    // achievements come from typing words and sentences: a drill of two keys
+    // (F and J, over and over) is far quicker than any text and would set a
+    // record that no word test could reach.
     app.queueNewAchievements();
 }
 

@@ -21,6 +21,7 @@
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -33,7 +34,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -180,16 +180,6 @@ MainWindow::MainWindow() {
 
     connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, &MainWindow::updateMore);
     connect(table->verticalScrollBar(), &QScrollBar::rangeChanged, this, &MainWindow::updateMore);
-
-    returnKey_ = new QShortcut(QKeySequence(Qt::Key_Return), this);
-    enterKey_ = new QShortcut(QKeySequence(Qt::Key_Enter), this);
-    for (QShortcut* key : {returnKey_, enterKey_}) {
-        key->setEnabled(false);
-        connect(key, &QShortcut::activated, this, [this] {
-            if (defaultButton_)
-                defaultButton_->click();
-        });
-    }
 
     QPointer<MainWindow> self(this);
     Speaker::shared().status = [self](const std::string& text) {
@@ -367,13 +357,11 @@ void MainWindow::layoutButtons(Screen& screen) {
         auto* button = new ClosureButton(pairs[i].title, pairs[i].action);
         button->setAutoDefault(false);
         buttonRow_->addWidget(button);
+        // The table answers Return itself on list screens.
         if (i == 0 && !screen.usesTable())
             defaultButton_ = button;
     }
     buttonRow_->addStretch(1);
-    // The table answers Return itself on list screens.
-    returnKey_->setEnabled(defaultButton_ != nullptr);
-    enterKey_->setEnabled(defaultButton_ != nullptr);
     buttonBar->setVisible(!pairs.empty());
 }
 
@@ -517,6 +505,15 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     if (press.isCancel()) {
         event->accept();
         cancelOperation();
+        return;
+    }
+    // Return that no widget took (in a text view, say) presses the screen's
+    // first button; never while the focus is on a button, since the focused
+    // button is the one Return is meant for.
+    if (ClosureButton::isPlainReturn(*event) && defaultButton_ && defaultButton_->isVisible() &&
+        !qobject_cast<QAbstractButton*>(focusWidget())) {
+        event->accept();
+        defaultButton_->click();
         return;
     }
     QMainWindow::keyPressEvent(event);

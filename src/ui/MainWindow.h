@@ -14,7 +14,6 @@ class BackgroundView;
 class FlippedView;
 class ListTable;
 class QScrollArea;
-class QShortcut;
 class QStackedLayout;
 class QHBoxLayout;
 class QPushButton;
@@ -111,8 +110,7 @@ private:
     QStackedLayout* bodyStack_ = nullptr;
     QHBoxLayout* buttonRow_ = nullptr;
     QWidget* emptyBody_ = nullptr;
-    QShortcut* returnKey_ = nullptr;
-    QShortcut* enterKey_ = nullptr;
+    // The first button of a screen with its own view: Return that no widget takes presses it.
     QPointer<QPushButton> defaultButton_;
     Notifications::Observer speechModeObserver_;
 };

@@ -70,7 +70,7 @@ const std::map<std::string, std::map<std::string, RGB>>& table() {
           {"input", {210, 210, 210}},
           {"dim", {100, 100, 100}},
           {"error", {170, 20, 20}}}},
-        {"high-contrast",
+        {std::string(Settings::highContrastScheme),
          {{"bg", {0, 0, 0}},
           {"text", {255, 255, 255}},
           {"title", {255, 255, 0}},
@@ -141,17 +141,17 @@ Palette current() {
 std::string schemeKey() {
     const Settings& s = settings();
     if (!s.schemeChosen && increaseContrast())
-        return "high-contrast";
+        return std::string(Settings::highContrastScheme);
     if (s.colorScheme == "system") {
         if (increaseContrast())
-            return "high-contrast";
+            return std::string(Settings::highContrastScheme);
         return systemIsDark() ? "dark" : "light";
     }
     return s.colorScheme;
 }
 
 bool isHighContrast() {
-    return schemeKey() == "high-contrast";
+    return schemeKey() == Settings::highContrastScheme;
 }
 
 bool animationsOn() {

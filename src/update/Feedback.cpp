@@ -49,7 +49,7 @@ Look currentLook() {
     if (source)
         return source();
     const Settings& s = Speaker::shared().settings();
-    return {s.colorScheme, s.colorScheme == "high_contrast", s.animations};
+    return {s.colorScheme, s.colorScheme == Settings::highContrastScheme, s.animations};
 }
 
 // "2026-05-04T09:08:07.123Z"

@@ -43,7 +43,7 @@ void useLook(std::function<Look()> source);
 
 // The anonymous install identifier: eight hex digits, made once per data folder.
 std::string installID();
-// "Linux " and the kernel release, its version always with three numbers.
+// "Linux " and the kernel's version as three numbers ("Linux 6.1.0"), no build suffix.
 std::string platformLine();
 // The ten diagnostics values, read now.
 nlohmann::json diagnostics();

@@ -205,7 +205,7 @@ void FeedbackPanel::build() {
     });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { speakFocus(now); });
 
-    quietFocus_ = kind;
+    focusHeard_ = kind;
     kind->setFocus(Qt::OtherFocusReason);
     w->show();
     w->raise();
@@ -216,11 +216,12 @@ void FeedbackPanel::build() {
 void FeedbackPanel::speakFocus(QWidget* now) {
     if (!now || !window || !window->isVisible() || now->window() != window.data())
         return;
-    if (now == quietFocus_) {
-        quietFocus_ = nullptr;
+    // Focus coming back to where it was (from a question, or with the window
+    // when the desktop hands the keyboard back, which without a window
+    // manager can happen twice) is no news, and would cut off what is said.
+    if (now == focusHeard_)
         return;
-    }
-    quietFocus_ = nullptr;
+    focusHeard_ = now;
     // Orca reads the focus itself; the status line and the system voice need the words.
     std::string words;
     if (now == kind)
@@ -244,20 +245,17 @@ void FeedbackPanel::cancel() {
         return;
     }
     QPointer<FeedbackPanel> self(this);
-    Shell::confirm(window, "Discard this feedback?", {}, "Discard", "Keep Writing",
-                   [self, before = QPointer<QWidget>(window->focusWidget())](bool discard) {
-                       if (!self)
-                           return;
-                       // Focus coming back from the question is no news.
-                       self->quietFocus_ = before;
-                       if (discard) {
-                           say("Feedback cancelled. Nothing was sent.");
-                           self->close();
-                       } else {
-                           self->backToWriting();
-                           say("Still writing. " + sendKeys() + " sends.");
-                       }
-                   });
+    Shell::confirm(window, "Discard this feedback?", {}, "Discard", "Keep Writing", [self](bool discard) {
+        if (!self)
+            return;
+        if (discard) {
+            say("Feedback cancelled. Nothing was sent.");
+            self->close();
+        } else {
+            self->backToWriting();
+            say("Still writing. " + sendKeys() + " sends.");
+        }
+    });
 }
 
 void FeedbackPanel::sendPressed() {
@@ -278,10 +276,9 @@ void FeedbackPanel::sendPressed() {
     const std::string readBack = Feedback::readBack(Feedback::build(type, message));
     QPointer<FeedbackPanel> self(this);
     Shell::confirm(window, "Send this feedback?", readBack, "Send", "Don't Send",
-                   [self, type, message, before = QPointer<QWidget>(window->focusWidget())](bool send) {
+                   [self, type, message](bool send) {
                        if (!self)
                            return;
-                       self->quietFocus_ = before;
                        if (!send) {
                            self->backToWriting();
                            say("Not sent. You can keep writing.");
@@ -299,7 +296,7 @@ void FeedbackPanel::sendPressed() {
 void FeedbackPanel::backToWriting() {
     if (!window)
         return;
-    quietFocus_ = text;
+    focusHeard_ = text;
     window->activateWindow();
     text->setFocus(Qt::OtherFocusReason);
 }

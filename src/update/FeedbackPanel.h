@@ -44,7 +44,8 @@ private:
     void backToWriting();
 
     bool sending_ = false;
-    // Focus coming to this widget is not read: where the panel opens (the
-    // opening line covers it), or where the user was before a question.
-    QPointer<QWidget> quietFocus_;
+    // Where the focus in the panel is, as said or as the panel put it (where it
+    // opens, the opening line covers it; back at the message after a
+    // question): only a move to another control is read.
+    QPointer<QWidget> focusHeard_;
 };

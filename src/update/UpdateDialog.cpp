@@ -47,7 +47,9 @@ UpdateDialog::UpdateDialog(QWidget* parent, const std::string& title, const std:
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         auto* button = new QPushButton(QString::fromStdString(buttons[i]), this);
         button->setFont(Theme::bodyFont());
-        button->setAutoDefault(false);
+        // Return presses the focused button ("Not now" must never install); the
+        // first one answers Return only while no button has the focus.
+        button->setAutoDefault(true);
         const int index = static_cast<int>(i);
         connect(button, &QPushButton::clicked, this, [this, index] { choose(index); });
         row->addWidget(button);

@@ -10,8 +10,9 @@ class ReadOnlyTextView;
 
 // The updater's alert: a title, the message in a read-only text view that
 // has the focus (so the keyboard and the screen reader read it line by line),
-// and its buttons. Return chooses the first button, Escape the last; the
-// choice is reported once, by index.
+// and its buttons. Return on a button presses that button; Return in the
+// message chooses the first button; Escape chooses the last. The choice is
+// reported once, by index.
 class UpdateDialog : public QDialog {
     Q_OBJECT
 public:

@@ -268,6 +268,64 @@ TEST_F(GameScreenTest, QuittingSavesAGameInProgressAndEndsOneThatCannotBeSaved) 
     EXPECT_EQ(App::shared().scores.gamesPlayed, 1);
 }
 
+// A game counts as played, and is judged perfect, once, when it ends, on the
+// answers of the whole game: a game saved and left is not played yet, and a
+// resumed one still carries the misses made before it was saved.
+TEST_F(GameScreenTest, AGameCountsAsPlayedAndPerfectOnlyWhenItEndsAndOnTheWholeGame) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> beforeSaving; // the words answered before "Save and leave"
+        std::vector<std::string> afterResuming;
+        bool perfect;
+    };
+    const Case cases[] = {
+        {"a miss before the save", {"sun", "zoo"}, {"nut", "tea"}, false},
+        {"a miss after the resume", {"sun", "nut"}, {"zoo"}, false},
+        {"no miss in either run", {"sun"}, {"nut"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        App& app = App::shared();
+        auto screen = show();
+        for (const auto& word : c.beforeSaving)
+            gameOf(*screen).submit(word);
+        screen->cancel();
+        dynamic_cast<GameChoiceMenu&>(*window->top()).activate(0); // Save and leave
+        ASSERT_TRUE(gameOf(*screen).suspended);
+        dispatch->advance(0.2);
+        EXPECT_FALSE(app.hadPerfectGame) << "saved, not played";
+        EXPECT_TRUE(app.session.gamesPlayedThisSession.empty());
+        EXPECT_EQ(app.scores.gamesPlayed, 0);
+
+        const auto saved = SafeJSON::load(savePath());
+        ASSERT_TRUE(saved.value);
+        auto resumed = std::make_shared<MiniGame>("easy", app.scores);
+        resumed->restore(*saved.value);
+        auto again = std::make_shared<GameScreen>(resumed);
+        again->resuming = true;
+        window->push(again);
+        for (const auto& word : c.afterResuming)
+            resumed->submit(word);
+        resumed->endNow();
+        EXPECT_EQ(app.hadPerfectGame, c.perfect);
+        EXPECT_EQ(app.session.gamesPlayedThisSession, std::set<std::string>{"word_chain"});
+        EXPECT_EQ(app.scores.gamesPlayed, 1);
+    }
+}
+
+// Quitting with a game in progress saves it: that is no more a game played than "Save and leave".
+TEST_F(GameScreenTest, AGameSavedAtQuitIsNotCountedAsPlayed) {
+    auto screen = show();
+    gameOf(*screen).submit("sun");
+    screen->appWillQuit();
+    ASSERT_TRUE(gameOf(*screen).suspended);
+    EXPECT_FALSE(App::shared().hadPerfectGame);
+    EXPECT_TRUE(App::shared().session.gamesPlayedThisSession.empty());
+    EXPECT_EQ(App::shared().session.bestChain, 1) << "the chain reached still counts";
+}
+
 TEST_F(GameScreenTest, DelayedWorkDiesWithTheScreen) {
     auto screen = show();
     int ran = 0;

@@ -101,6 +101,18 @@ TEST_F(HowToPlayTest, OnlyTheGamesThatSaveSayTheySaveAsYouPlay) {
     }
 }
 
+// Backspace is the PC keyboard's name for the key that deletes the letter
+// before the caret; the Mac's name for it, Delete, is another key here.
+TEST_F(HowToPlayTest, TheKeyThatTakesBackALetterIsCalledBackspace) {
+    for (const char* key : {"word_scramble", "speed_spell", "category", "word_chain"}) {
+        const auto page = GamesArea::howToPlay(key);
+        EXPECT_NE(std::find(page.begin(), page.end(), "Backspace: Delete last letter."), page.end()) << key;
+        for (const auto& line : page)
+            EXPECT_FALSE(line.starts_with("Delete:") || line.starts_with("Delete key"))
+                << key << ": " << line;
+    }
+}
+
 TEST_F(HowToPlayTest, LearnToPlayOpensThePageFromTheGamesOwnMenu) {
     window->push(GameLauncher::submenu("hangman"));
     auto* menu = dynamic_cast<ListScreen*>(window->top());

@@ -96,6 +96,8 @@ TEST_F(SpeedSpellScreen, SpellSlowlyNeverGivesTheWordAwayBeforeItIsAsked) {
     ASSERT_FALSE(game->timerRunning);
     EXPECT_TRUE(screen->handle(Command::spellSlowly));
     EXPECT_EQ(last(), "Wait for the word first.");
+    // Nor does the board show it before its clock runs.
+    EXPECT_EQ(game->puzzle(), "");
     dispatch->advance(10);
     ASSERT_TRUE(game->timerRunning);
     EXPECT_TRUE(screen->handle(Command::spellSlowly));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The typing tutor by keys alone, under a real X server, with speech recorded:
-# lesson 1 typed at a steady 60 words per minute, the 30-second word test, and
-# a Keyboard Feedback sweep that leaves only on a plain Escape.
+# lesson 1 typed at a steady 60 words per minute (a speed the lesson keeps to
+# itself), the 30-second word test (whose speed becomes the best speed), and a
+# Keyboard Feedback sweep that leaves only on a plain Escape.
 # Usage (inside an X server, e.g. under xvfb-run): typing_keys_check.sh <tarvelo binary>
 set -euo pipefail
 
@@ -110,7 +111,8 @@ step End 'Back to Lesson Menu'
 step Return '"text":"Typing Lessons - Home Row (1-15)"'
 step Escape '"text":"Typing Lessons"'
 step Escape 'Lessons (1/50), 3 of 5'
-step Home "Speed Test (Best: $wpm WPM), 1 of 5"
+# A lesson keeps its speed to itself: no best speed yet.
+step Home "Speed Test, 1 of 5"
 step Return 'Word Test - Type random words, 1 of 3'
 step Return '30 seconds, 1 of 4'
 mark=$(lines)
@@ -168,14 +170,16 @@ assert 29.0 <= length <= 31.5, length
 assert "Speed Test Results" in texts[end + 1:] or any("Speed Test Results" in t for t in texts[end:]), texts[end:]
 PY
 wait_since "$mark" 'Your best WPM:'
-python3 - "$TARVELO_DATA_DIR" "$log" "$mark" "$wpm" <<'PY' || fail "the word test's best speed is not stored"
+python3 - "$TARVELO_DATA_DIR" "$log" "$mark" "$wpm" <<'PY' || fail "the word test's speed is not the best speed"
 import json, re, sys
 texts = [json.loads(l)["text"] for l in open(sys.argv[2]).readlines()[int(sys.argv[3]):] if l.strip()]
 summary = next(t for t in texts if t.startswith("Time's up!"))
 speed = int(re.search(r"Speed: (\d+) words per minute", summary).group(1))
 best = json.load(open(f"{sys.argv[1]}/session_data.json"))["best_wpm"]
-# The lesson's speed was the best before; the word test's speed replaces it only when higher.
-assert round(best) == max(speed, int(sys.argv[4])), (best, speed)
+# The word test sets the best speed, whatever lesson 1's two keys were typed at.
+assert round(best) == speed, (best, speed, int(sys.argv[4]))
+said = next(t for t in texts if "Your best WPM:" in t)
+assert int(re.search(r"Your best WPM: (\d+)", said).group(1)) == speed, (said, speed)
 PY
 
 # --- Keyboard Feedback sweep ---------------------------------------------------------------

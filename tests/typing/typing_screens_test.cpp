@@ -138,6 +138,8 @@ TEST_F(TypingScreensTest, TheMainMenuOpensTheTypingMenuWithCurrentFigures) {
 }
 
 TEST_F(TypingScreensTest, ALessonFromItsListToLessonCompleteAndTheStoredBest) {
+    // A best speed the word test set earlier.
+    App::shared().session.bestWPM = 21.5;
     window->setRoot(TypingArea::sectionsMenu());
     choose("Home Row (1-15) [0/15]");
     choose("Lesson 1: Home Row Introduction");
@@ -171,7 +173,12 @@ TEST_F(TypingScreensTest, ALessonFromItsListToLessonCompleteAndTheStoredBest) {
     EXPECT_NEAR(stored.wpm, 60, 1e-6);
     EXPECT_EQ(stored.accuracy, 100);
     EXPECT_EQ(App::shared().session.lessonsCompleted, 1);
-    EXPECT_NEAR(App::shared().session.bestWPM, 60, 1e-6);
+    // The lesson keeps its 60 words a minute to itself: two keys typed over and
+    // over are no measure of typing speed, so neither the best speed nor a
+    // speed achievement comes from them.
+    EXPECT_EQ(App::shared().session.bestWPM, 21.5);
+    const auto& unlocked = App::shared().session.achievements;
+    EXPECT_EQ(std::find(unlocked.begin(), unlocked.end(), "wpm_50"), unlocked.end());
 
     // Repeating it slower counts once and keeps the best.
     choose("Repeat Lesson");

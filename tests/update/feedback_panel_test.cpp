@@ -178,6 +178,29 @@ TEST_F(FeedbackPanelTest, FeedbackThatCannotBeKeptStaysInThePanel) {
     EXPECT_EQ(panel()->text->toPlainText(), "precious words");
 }
 
+// A move to another control is read once. The focus coming back to where it
+// was is not: without a window manager the keyboard can leave the panel and
+// come back on its own after a question closes, and reading the message field
+// again cut off the sentence that had just been said.
+TEST_F(FeedbackPanelTest, OnlyAMoveToAnotherControlIsRead) {
+    FeedbackPanel::show();
+    panel()->window->activateWindow();
+    QApplication::setActiveWindow(panel()->window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->kind->hasFocus(); }, 5000));
+    keys::click(panel()->kind, Qt::Key_Tab);
+    ASSERT_TRUE(panel()->text->hasFocus());
+    EXPECT_EQ(last(), "Your message, text");
+
+    said.clear();
+    panel()->text->clearFocus();
+    panel()->text->setFocus(Qt::ActiveWindowFocusReason);
+    ASSERT_TRUE(panel()->text->hasFocus());
+    EXPECT_TRUE(said.empty()) << allSaid();
+
+    keys::click(panel()->text, Qt::Key_Tab);
+    EXPECT_EQ(last(), "Send, button");
+}
+
 TEST_F(FeedbackPanelTest, ControlReturnSendsFromTheMessage) {
     FeedbackPanel::show();
     panel()->window->activateWindow();

@@ -1,8 +1,10 @@
 #include "MockFeedbackHost.h"
 #include "ScratchDir.h"
 #include "data/C.h"
+#include "data/Settings.h"
 #include "platform/Dispatch.h"
 #include "platform/KernelRelease.h"
+#include "speech/Speaker.h"
 #include "update/Feedback.h"
 
 #include <atomic>
@@ -102,7 +104,6 @@ protected:
 // The feedback host, shared by the tests that send; each test starts with an empty log.
 class FeedbackSendTest : public WithFeedbackHost<FeedbackTest> {
 protected:
-
     void program(const json& p) const { host->program(p); }
     json log() const { return host->log(); }
     std::vector<std::string> posted() const { return host->messages(); }
@@ -131,7 +132,8 @@ TEST_F(FeedbackTest, RecordCarriesTheSixKeysAndNothingPersonal) {
     EXPECT_EQ(d.size(), 10u);
     EXPECT_EQ(d["product"], "Tarvelo");
     EXPECT_EQ(d["version"], std::string(C::appVersion));
-    EXPECT_TRUE(std::regex_match(d["platform"].get<std::string>(), std::regex(R"(Linux \d+\.\d+\.\d+.*)")));
+    EXPECT_TRUE(std::regex_match(d["platform"].get<std::string>(), std::regex(R"(Linux \d+\.\d+\.\d+)")))
+        << d["platform"];
     // The Linux words for the outputs, never the other editions'.
     EXPECT_TRUE(d["speech_output"] == "System voice" || d["speech_output"] == "Orca") << d["speech_output"];
     EXPECT_TRUE(d["speech_rate"].is_number_integer());
@@ -198,18 +200,37 @@ TEST_F(FeedbackTest, InstallIdentifierIsMadeOnceAndKeptAsStored) {
     EXPECT_EQ(Feedback::installID(), fresh);
 }
 
-TEST(FeedbackPlatform, KernelReleaseAlwaysHasThreeNumbers) {
+// Three numbers and nothing else: a build suffix (a custom one can name the machine) stays out.
+TEST(FeedbackPlatform, KernelReleaseIsThreeNumbersWithoutItsSuffix) {
     const std::vector<std::pair<std::string, std::string>> cases{
-        {"6.1.0-18-amd64", "6.1.0-18-amd64"},
-        {"6.8-rc1", "6.8.0-rc1"},
+        {"6.18.44-fc-v2836", "6.18.44"},
+        {"6.1.0-18-amd64", "6.1.0"},
+        {"6.8-rc1", "6.8.0"},
         {"5", "5.0.0"},
-        {"6.1.", "6.1.0."},
+        {"6.1.", "6.1.0"},
         {"", "0.0.0"},
-        {"4.19.0.1-x", "4.19.0.1-x"},
+        {"4.19.0.1-x", "4.19.0"},
+        {"6.5.0+", "6.5.0"},
     };
     for (const auto& [release, want] : cases)
-        EXPECT_EQ(platform::paddedRelease(release, 3), want) << release;
-    EXPECT_EQ(Feedback::platformLine(), "Linux " + platform::kernelRelease(3));
+        EXPECT_EQ(platform::releaseNumbers(release, 3), want) << release;
+    EXPECT_TRUE(std::regex_match(Feedback::platformLine(), std::regex(R"(Linux \d+\.\d+\.\d+)")))
+        << Feedback::platformLine();
+}
+
+// Before the window reports how it looks, the stored scheme is reported, under the name it is stored by.
+TEST_F(FeedbackTest, StoredHighContrastSchemeIsReportedAsHighContrast) {
+    Feedback::useLook(nullptr);
+    Settings& settings = Speaker::shared().settings();
+    const std::string kept = settings.colorScheme;
+    for (const auto& [scheme, high] : std::vector<std::pair<std::string, bool>>{
+             {"high-contrast", true}, {"dark", false}, {"default", false}}) {
+        settings.colorScheme = scheme;
+        const json d = Feedback::diagnostics();
+        EXPECT_EQ(d["color_scheme"], scheme);
+        EXPECT_EQ(d["high_contrast"], high) << scheme;
+    }
+    settings.colorScheme = kept;
 }
 
 TEST_F(FeedbackTest, QueueOfAnotherShapeIsEmptyAndKeptAside) {
