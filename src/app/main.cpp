@@ -4,6 +4,7 @@
 #include "app/KeyMap.h"
 #include "app/TarveloApplication.h"
 #include "data/C.h"
+#include "data/SafeJSON.h"
 #include "data/WordData.h"
 #include "platform/RecordingAudioBackend.h"
 #include "platform/desktop/QtDesktopActions.h"
@@ -14,12 +15,9 @@
 
 #include <QApplication>
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <iostream>
 #include <linux/close_range.h>
-#include <optional>
 #include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -44,36 +42,19 @@ int checkUpdates() {
     return result.info ? 0 : 1;
 }
 
-// The whole file; none when it cannot be opened or read (a folder opens but cannot be read).
-std::optional<std::string> readFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fd);
-    return bytes;
-}
-
 int verifyManifest(const std::string& path) {
-    const auto contents = readFile(path);
-    if (!contents) {
+    // No larger than the update check takes from the update host.
+    std::string bytes;
+    switch (SafeJSON::readFile(path, bytes, static_cast<std::size_t>(AppUpdate::envelopeLimit))) {
+    case SafeJSON::Read::ok:
+        break;
+    case SafeJSON::Read::tooLarge:
+        std::cout << "too large: an envelope is at most " << AppUpdate::envelopeLimit << " bytes" << std::endl;
+        return 2;
+    default:
         std::cout << "unreadable" << std::endl;
         return 2;
     }
-    const std::string& bytes = *contents;
     const auto keys = AppUpdate::trustedKeysB64();
     const AppUpdate::CheckResult first = AppUpdate::evaluate(bytes, "0.0.0", keys);
     const AppUpdate::CheckResult running = AppUpdate::evaluate(bytes, C::appVersion, keys);
