@@ -4,7 +4,6 @@
 #include "app/KeyMap.h"
 #include "app/TarveloApplication.h"
 #include "data/C.h"
-#include "data/SafeJSON.h"
 #include "data/WordData.h"
 #include "platform/RecordingAudioBackend.h"
 #include "platform/desktop/QtDesktopActions.h"
@@ -15,9 +14,12 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <iostream>
 #include <linux/close_range.h>
+#include <optional>
 #include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -42,19 +44,50 @@ int checkUpdates() {
     return result.info ? 0 : 1;
 }
 
-int verifyManifest(const std::string& path) {
-    // No larger than the update check takes from the update host.
+// The file, a pipe or a device up to limit bytes; none when it cannot be
+// opened or read (a folder opens but cannot be read). tooLarge tells a file
+// that goes on past the limit.
+std::optional<std::string> readUpTo(const std::string& path, std::size_t limit, bool& tooLarge) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
     std::string bytes;
-    switch (SafeJSON::readFile(path, bytes, static_cast<std::size_t>(AppUpdate::envelopeLimit))) {
-    case SafeJSON::Read::ok:
-        break;
-    case SafeJSON::Read::tooLarge:
-        std::cout << "too large: an envelope is at most " << AppUpdate::envelopeLimit << " bytes" << std::endl;
-        return 2;
-    default:
+    char buffer[65536];
+    tooLarge = false;
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > limit) {
+            tooLarge = true;
+            break;
+        }
+    }
+    close(fd);
+    return bytes;
+}
+
+int verifyManifest(const std::string& path) {
+    // No more than the update check takes from the update host.
+    bool tooLarge = false;
+    const auto contents = readUpTo(path, static_cast<std::size_t>(AppUpdate::envelopeLimit), tooLarge);
+    if (!contents) {
         std::cout << "unreadable" << std::endl;
         return 2;
     }
+    if (tooLarge) {
+        std::cout << "too large: an envelope is at most " << AppUpdate::envelopeLimit << " bytes"
+                  << std::endl;
+        return 2;
+    }
+    const std::string& bytes = *contents;
     const auto keys = AppUpdate::trustedKeysB64();
     const AppUpdate::CheckResult first = AppUpdate::evaluate(bytes, "0.0.0", keys);
     const AppUpdate::CheckResult running = AppUpdate::evaluate(bytes, C::appVersion, keys);
