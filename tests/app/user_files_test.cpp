@@ -1,9 +1,10 @@
-// Every file the program keeps in the data folder, met in three states a
-// user's folder can really be in: nested far too deeply (a hand-edited or
-// hostile file), far too large, and present but unreadable (left owned by
-// root by one run under sudo). Each file is read and then written by its own
-// owner, the way the program does: nothing crashes, the user's bytes are
-// never lost or overwritten, and the user hears which file and why.
+// Every file the program keeps in the data folder, met in the states a
+// user's folder can really be in: damaged (cut off by a full disk), nested
+// far too deeply (a hand-edited or hostile file), far too large, and present
+// but unreadable (left owned by root by one run under sudo). Each file is
+// read and then written by its own owner, the way the program does: nothing
+// crashes, the user's bytes are never lost or overwritten, and the user hears
+// which file and why.
 #include "OtherUser.h"
 #include "ScratchDir.h"
 #include "app/App.h"
@@ -249,26 +250,35 @@ TEST_F(UserFilesTest, EveryUserFileHasAnOwnerHere) {
     EXPECT_EQ(covered, all);
 }
 
-TEST_F(UserFilesTest, NestedFarTooDeeplyIsKeptAsideAndTold) {
+TEST_F(UserFilesTest, DamagedOrNestedFarTooDeeplyIsKeptAsideAndTold) {
     // Brackets a hundred thousand deep inside an otherwise harmless value:
     // 200 KB, far under every size limit, and far over the depth limit.
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    for (const Owner& o : owners()) {
-        SCOPED_TRACE(o.file);
-        clearFolder();
-        const std::string path = file(o.file);
-        const std::string bytes = (o.file == "journal_entries.json" || o.file == "personal_words.json")
-                                      ? "[" + deep + "]"
-                                      : R"({"extra": )" + deep + "}";
-        ScratchDir::write(path, bytes);
-        EXPECT_EQ(o.read(), o.damagedSaid.value_or(o.file +
-                                                   " was damaged and could not be read. A copy was "
-                                                   "saved as " +
-                                                   o.file + ".corrupt-1."));
-        if (!o.replaceable) {
-            EXPECT_EQ(ScratchDir::read(path + ".corrupt-1"), bytes) << "the user's bytes are kept";
+    const struct {
+        const char* label;
+        std::string value;
+    } states[] = {
+        {"cut off by a full disk", R"("the user's own wo)"},
+        {"nested far too deeply", deep},
+    };
+    for (const auto& state : states) {
+        for (const Owner& o : owners()) {
+            SCOPED_TRACE(std::string(state.label) + ": " + o.file);
+            clearFolder();
+            const std::string path = file(o.file);
+            const std::string bytes = (o.file == "journal_entries.json" || o.file == "personal_words.json")
+                                          ? "[" + state.value + "]"
+                                          : R"({"extra": )" + state.value + "}";
+            ScratchDir::write(path, bytes);
+            EXPECT_EQ(o.read(), o.damagedSaid.value_or(o.file +
+                                                       " was damaged and could not be read. A copy was "
+                                                       "saved as " +
+                                                       o.file + ".corrupt-1."));
+            if (!o.replaceable) {
+                EXPECT_EQ(ScratchDir::read(path + ".corrupt-1"), bytes) << "the user's bytes are kept";
+            }
+            EXPECT_TRUE(o.write()) << "a fresh file takes its place";
         }
-        EXPECT_TRUE(o.write()) << "a fresh file takes its place";
     }
 }
 
