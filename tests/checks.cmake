@@ -31,6 +31,12 @@ foreach(fixture IN LISTS LINT_FIXTURES)
                      ${CMAKE_SOURCE_DIR}/tools/lint-data ${fixture})
 endforeach()
 
+# Every JSON text from outside is parsed by SafeJSON::parse, whose depth limit keeps a file from
+# making any later copy or walk of its value recurse without end.
+add_test(NAME json_parsed_with_depth_limit
+         COMMAND bash -c "! grep -rnE '(json|Json)::parse[(]' \"$0/src\" \"$0/tools\" | grep -v '/src/data/SafeJSON.cpp:'"
+                 ${CMAKE_SOURCE_DIR})
+
 # The key dump needs no display and is pinned word for word.
 add_test(NAME dump_keys_golden
          COMMAND bash -c "set -o pipefail; env -u DISPLAY -u WAYLAND_DISPLAY \"$0\" --dump-keys | diff -u \"$1\" -"

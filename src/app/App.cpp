@@ -2,19 +2,24 @@
 
 #include "app/KeyMap.h"
 #include "data/Paths.h"
+#include "data/SafeJSON.h"
 #include "data/WordData.h"
 #include "games/SaveSlot.h"
 #include "games/SavedGames.h"
 #include "platform/Dispatch.h"
 #include "platform/Notifications.h"
 #include "speech/Audio.h"
+#include "speech/LearnedFilter.h"
 #include "speech/Speaker.h"
 #include "ui/MainWindow.h"
 #include "ui/ReadingScreen.h"
 #include "ui/Screen.h"
 #include "ui/ScreenHost.h"
 #include "ui/Theme.h"
+#include "update/AppUpdate.h"
 #include "update/CrashLog.h"
+#include "update/Feedback.h"
+#include "writing/JournalStore.h"
 
 #include <QTextBoundaryFinder>
 #include <QTimer>
@@ -63,12 +68,28 @@ Audio& App::audio() const {
     return Audio::shared();
 }
 
+std::vector<std::string> App::userFiles() {
+    std::vector<std::string> names;
+    for (std::string_view name :
+         {Paths::settingsFile, Paths::scoresFile, Paths::sessionFile, Paths::profileFile, Paths::journalFile,
+          Paths::draftFile, Paths::personalWordsFile, Paths::dictionaryCacheFile,
+          JournalStore::quickNoteDraftFile, LearnedFilter::fileName, Feedback::queueFile,
+          Feedback::installFile, AppUpdate::stampFile})
+        names.emplace_back(name);
+    for (const auto& [key, name] : SavedGames::fileNames)
+        names.emplace_back(name);
+    return names;
+}
+
 std::vector<std::string> App::load() {
     try {
         Paths::ensureDataDir();
     } catch (const std::exception&) {
         // Each store's load reports what it meets.
     }
+    // Whole copies of the journal and other files would otherwise gather
+    // there, keeping what the user has since deleted. Nothing writes yet.
+    SafeJSON::removeLeftovers(Paths::dataDir(), userFiles());
     settings.load();
     scores.load();
     session.load();

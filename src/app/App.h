@@ -50,8 +50,11 @@ public:
     Speaker& speaker() const;
     Audio& audio() const;
 
-    // Loads the four stores; returns the sentences to tell the user.
+    // Loads the four stores; returns the sentences to tell the user. First
+    // removes what saves cut off by a crash or a kill left in the data folder.
     std::vector<std::string> load();
+    // The name of every file the program keeps in the data folder.
+    static std::vector<std::string> userFiles();
     // Saves the settings; a failure's reason is announced.
     void saveSettings();
     void applyTheme();

@@ -32,8 +32,7 @@ void dictionary() {
 }
 
 void journal() {
-    if (MainWindow* window = App::shared().window)
-        window->push(WordsArea::journal());
+    WordsArea::openJournal();
 }
 
 void practiceMode() {

@@ -44,13 +44,16 @@ int checkUpdates() {
     return result.info ? 0 : 1;
 }
 
-// The whole file; none when it cannot be opened or read (a folder opens but cannot be read).
-std::optional<std::string> readFile(const std::string& path) {
+// The file, a pipe or a device up to limit bytes; none when it cannot be
+// opened or read (a folder opens but cannot be read). tooLarge tells a file
+// that goes on past the limit.
+std::optional<std::string> readUpTo(const std::string& path, std::size_t limit, bool& tooLarge) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     std::string bytes;
     char buffer[65536];
+    tooLarge = false;
     for (;;) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
@@ -62,15 +65,26 @@ std::optional<std::string> readFile(const std::string& path) {
         if (n == 0)
             break;
         bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > limit) {
+            tooLarge = true;
+            break;
+        }
     }
     close(fd);
     return bytes;
 }
 
 int verifyManifest(const std::string& path) {
-    const auto contents = readFile(path);
+    // No more than the update check takes from the update host.
+    bool tooLarge = false;
+    const auto contents = readUpTo(path, static_cast<std::size_t>(AppUpdate::envelopeLimit), tooLarge);
     if (!contents) {
         std::cout << "unreadable" << std::endl;
+        return 2;
+    }
+    if (tooLarge) {
+        std::cout << "too large: an envelope is at most " << AppUpdate::envelopeLimit << " bytes"
+                  << std::endl;
         return 2;
     }
     const std::string& bytes = *contents;

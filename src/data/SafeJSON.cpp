@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -20,10 +19,6 @@ namespace fs = std::filesystem;
 namespace SafeJSON {
 
 namespace {
-
-// Deeper nesting than any real file has; beyond it a file counts as damaged
-// rather than being walked recursively when it is written back.
-constexpr int maxDepth = 512;
 
 std::string lastComponent(const std::string& path) {
     return fs::path(path).filename().string();
@@ -36,42 +31,6 @@ std::string couldNotOpen(const std::string& name) {
 bool exists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
-}
-
-enum class Read { ok, missing, failed };
-
-Read readBytes(const std::string& path, std::string& bytes) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? Read::missing : Read::failed;
-    // Non-blocking, so a pipe left in the file's place cannot hang the program.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        // A link whose file is gone holds nothing of the user's: saving
-        // replaces the link with a real file.
-        if (S_ISLNK(st.st_mode) && (errno == ENOENT || errno == ENOTDIR))
-            return Read::missing;
-        return Read::failed;
-    }
-    Read result = Read::ok;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        result = Read::failed;
-    } else {
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0) {
-                bytes.append(buffer, static_cast<size_t>(n));
-            } else if (n == 0) {
-                break;
-            } else if (errno != EINTR) {
-                result = Read::failed;
-                break;
-            }
-        }
-    }
-    ::close(fd);
-    return result;
 }
 
 // Some editors save "Unicode" text as UTF-16 or UTF-32 with a byte order mark.
@@ -124,44 +83,6 @@ std::optional<std::string> asUTF8(std::string_view bytes) {
         Unicode::appendUTF8(out, c);
     }
     return out;
-}
-
-bool nestedTooDeeply(std::string_view bytes) {
-    int depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (char c : bytes) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > maxDepth)
-                return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
-
-mode_t creationMode() {
-    // The umask can only be read without changing it through /proc.
-    static const mode_t mask = [] {
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.rfind("Umask:", 0) == 0)
-                return static_cast<mode_t>(std::strtol(line.c_str() + 6, nullptr, 8));
-        }
-        return static_cast<mode_t>(022);
-    }();
-    return 0666 & ~mask;
 }
 
 std::string failure(const std::string& path, int error) {
@@ -250,27 +171,126 @@ std::string keptAside(const std::string& path, std::string sentence) {
 
 } // namespace
 
-LoadResult load(const std::string& path) {
+bool nestedTooDeeply(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+bool cannotBeRead(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno == EACCES || errno == EPERM;
+}
+
+Read readFile(const std::string& path, std::string& bytes, std::size_t limit) {
+    bytes.clear();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return (errno == ENOENT || errno == ENOTDIR) ? Read::missing : Read::unreadable;
+    // Non-blocking, so a pipe left in the file's place cannot hang the program.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        // A link whose file is gone holds nothing of the user's: saving
+        // replaces the link with a real file.
+        if (S_ISLNK(st.st_mode) && (errno == ENOENT || errno == ENOTDIR))
+            return Read::missing;
+        return Read::unreadable;
+    }
+    Read result = Read::ok;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result = Read::unreadable;
+    } else if (static_cast<std::uint64_t>(st.st_size) > limit) {
+        // Not a byte of it is read: the size alone says it is none of ours.
+        result = Read::tooLarge;
+    } else {
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                bytes.append(buffer, static_cast<size_t>(n));
+                // A file that grows while it is read stops being read at the limit.
+                if (bytes.size() > limit) {
+                    result = Read::tooLarge;
+                    break;
+                }
+            } else if (n == 0) {
+                break;
+            } else if (errno != EINTR) {
+                result = Read::unreadable;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (result != Read::ok)
+        std::string().swap(bytes);
+    return result;
+}
+
+std::string tooLargeSentence(const std::string& name, std::size_t limit) {
+    return name + " was larger than " + std::to_string(limit >> 20) +
+           " MB, far more than Tarvelo ever writes, so it was not read.";
+}
+
+std::optional<nlohmann::json> parse(std::string_view text) {
+    // The parser itself keeps no stack of its own, but everything that later
+    // walks the value does: the depth is checked before anything is built.
+    if (nestedTooDeeply(text))
+        return std::nullopt;
+    nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
+LoadResult load(const std::string& path, std::size_t limit) {
     const std::string name = lastComponent(path);
     std::string bytes;
-    switch (readBytes(path, bytes)) {
+    switch (readFile(path, bytes, limit)) {
     case Read::missing:
         return {std::nullopt, std::nullopt, true};
-    case Read::failed:
+    case Read::unreadable:
         return {std::nullopt, couldNotOpen(name), false};
+    case Read::tooLarge:
+        // Kept aside like a damaged file, so the next save loses nothing.
+        return {std::nullopt, keptAside(path, tooLargeSentence(name, limit)), true};
     case Read::ok:
         break;
     }
-    if (const auto text = asUTF8(bytes); text && !nestedTooDeeply(*text)) {
-        nlohmann::json parsed = nlohmann::json::parse(text->begin(), text->end(), nullptr, false);
-        if (!parsed.is_discarded())
-            return {std::move(parsed), std::nullopt, true};
-    }
+    if (const auto text = asUTF8(bytes))
+        if (auto parsed = parse(*text))
+            return {std::move(*parsed), std::nullopt, true};
     return {std::nullopt, keptAside(path, name + " was damaged and could not be read."), true};
 }
 
-LoadResult loadObject(const std::string& path, std::optional<std::string> notAnObject) {
-    LoadResult result = load(path);
+LoadResult loadObject(const std::string& path, std::optional<std::string> notAnObject, std::size_t limit) {
+    LoadResult result = load(path, limit);
     if (result.value && !result.value->is_object()) {
         result.value.reset();
         // The next save replaces the file: its bytes are kept aside first, as
@@ -302,6 +322,37 @@ std::optional<std::string> moveAside(const std::string& path) {
     return std::nullopt;
 }
 
+std::vector<std::string> removeLeftovers(const std::string& folder, const std::vector<std::string>& names) {
+    const auto isOurs = [&](const std::string& entry) {
+        for (const std::string& name : names) {
+            if (entry == name + ".tmp")
+                return true;
+            // What mkostemp makes of ".<name>.XXXXXX".
+            const std::string lead = "." + name + ".";
+            if (entry.size() == lead.size() + 6 && entry.starts_with(lead) &&
+                std::all_of(entry.end() - 6, entry.end(), [](char c) {
+                    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+                }))
+                return true;
+        }
+        return false;
+    };
+    std::vector<std::string> removed;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (!isOurs(entry))
+            continue;
+        struct stat st {};
+        // Never through a link, never a folder, never another user's file.
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (::unlink(it->path().c_str()) == 0)
+            removed.push_back(entry);
+    }
+    return removed;
+}
+
 std::optional<std::string> serialise(const nlohmann::json& value) {
     try {
         return value.dump(2, ' ', false, nlohmann::json::error_handler_t::strict);
@@ -327,18 +378,20 @@ SaveResult saveText(std::string_view text, const std::string& path, SaveOptions 
     if (ec)
         return {false, "The folder " + folder.string() + " could not be created (" + ec.message() + ")."};
 
+    // The rename below would replace a file whatever its permissions say; one
+    // we cannot read (left by another user, or by Tarvelo run as root) is the
+    // user's and stays as it is.
+    if (cannotBeRead(path))
+        return {false, couldNotOpen(target.filename().string())};
+
     // Write beside the target and rename over it: a reader (or a crash) sees
-    // either the old complete file or the new one, never half of one.
+    // either the old complete file or the new one, never half of one. The
+    // temporary file is made for the user alone, so every file we write is
+    // (an older file of another mode becomes so at its next save).
     std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return {false, failure(path, errno)};
-    struct stat old {};
-    mode_t mode = 0600; // what mkostemp made
-    if (!options.privateFile)
-        mode = (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ? (old.st_mode & 07777)
-                                                                         : creationMode();
-    ::fchmod(fd, mode);
     if (!writeAll(fd, text) || (options.durable && ::fsync(fd) != 0)) {
         const int error = errno;
         ::close(fd);

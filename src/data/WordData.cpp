@@ -189,8 +189,7 @@ void WordData::addProblem(std::string sentence) {
 std::optional<Json> WordData::json(std::string_view file) {
     const auto bytes = readFile(std::filesystem::path(dataDir_) / std::filesystem::path(file));
     if (bytes) {
-        Json value = Json::parse(*bytes, nullptr, /*allow_exceptions=*/false);
-        if (value.is_object() || value.is_array())
+        if (auto value = SafeJSON::parse(*bytes); value && (value->is_object() || value->is_array()))
             return value;
     }
     addProblem(std::string(file) + " is missing or damaged");

@@ -144,8 +144,11 @@ void start(const std::string& key, const std::string& difficulty) {
 
 std::shared_ptr<GameChoiceMenu> resumeMenu(const std::string& key, const std::string& difficulty,
                                            std::shared_ptr<SaveSlot> slot, const nlohmann::json& data) {
-    auto resume = [key, difficulty, slot, data] {
-        const nlohmann::json* saved = SafeJSON::member(data, "difficulty");
+    // One copy of the save is shared by every row and the menus they bring
+    // back, however often the player goes to and fro.
+    auto shared = std::make_shared<const nlohmann::json>(data);
+    auto resume = [key, difficulty, slot, shared] {
+        const nlohmann::json* saved = SafeJSON::member(*shared, "difficulty");
         const std::string level = saved && saved->is_string() ? saved->get<std::string>() : difficulty;
         auto engine = make(key, level);
         if (!engine) {
@@ -154,12 +157,14 @@ std::shared_ptr<GameChoiceMenu> resumeMenu(const std::string& key, const std::st
         }
         engine->saveSlot = slot;
         auto screen = std::make_shared<GameScreen>(engine);
-        engine->restore(data);
+        engine->restore(*shared);
         screen->resuming = true;
         replaceTop(screen);
     };
-    auto startAfresh = [key, difficulty, slot, data] {
-        auto again = [key, difficulty, slot, data] { replaceTop(resumeMenu(key, difficulty, slot, data)); };
+    auto startAfresh = [key, difficulty, slot, shared] {
+        auto again = [key, difficulty, slot, shared] {
+            replaceTop(resumeMenu(key, difficulty, slot, *shared));
+        };
         auto yes = [key, difficulty, slot] {
             slot->discard();
             if (auto screen = newGame(key, difficulty, slot, true))
@@ -167,7 +172,7 @@ std::shared_ptr<GameChoiceMenu> resumeMenu(const std::string& key, const std::st
             else
                 Speaker::shared().answer(unavailableSentence(key), true);
         };
-        replaceTop(std::make_shared<GameChoiceMenu>(confirmText(key, data),
+        replaceTop(std::make_shared<GameChoiceMenu>(confirmText(key, *shared),
                                                     std::vector<GameChoiceMenu::Item>{
                                                         {std::string(SavedGames::confirmYes), yes},
                                                         {std::string(SavedGames::confirmNo), again},

@@ -33,33 +33,6 @@ void removeQuietly(const std::string& path) {
     ::unlink(path.c_str());
 }
 
-// The whole file, or none when it is not a regular file or cannot be read.
-std::optional<std::string> readAll(const std::string& path) {
-    // Not blocking: a pipe at the path must not stop the game menu.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
-    std::string bytes;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok)
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            ok = false;
-        else if (n == 0)
-            break;
-        else
-            bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return ok ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
-}
-
 bool writeAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -141,20 +114,29 @@ SaveSlot::Loaded SaveSlot::load() {
         removeStaleTemporary();
         return {SaveStatus::none, std::nullopt};
     }
-    auto bytes = readAll(path);
-    if (!bytes) {
+    std::string bytes;
+    const SafeJSON::Read read = SafeJSON::readFile(path, bytes);
+    if (read == SafeJSON::Read::missing) // a link to a file that is gone
+        return {SaveStatus::none, std::nullopt};
+    if (read == SafeJSON::Read::unreadable) {
         canSave = false;
         return {SaveStatus::unreadable, std::nullopt};
     }
-    if (bytes->size() >= 3 && bytes->compare(0, 3, "\xEF\xBB\xBF") == 0)
-        bytes->erase(0, 3);
-    json value = json::parse(*bytes, nullptr, false);
-    bytes.reset();
-    if (value.is_discarded()) {
+    // A file far larger than any game is kept aside unread, as a damaged one is.
+    std::optional<json> parsed;
+    if (read == SafeJSON::Read::ok) {
+        std::string_view text(bytes);
+        if (text.starts_with("\xEF\xBB\xBF"))
+            text.remove_prefix(3);
+        parsed = SafeJSON::parse(text);
+        std::string().swap(bytes);
+    }
+    if (!parsed) {
         if (!SafeJSON::moveAside(path) && present(path))
             canSave = false;
         return {SaveStatus::corrupt, std::nullopt};
     }
+    json& value = *parsed;
     if (value.is_object()) {
         const json* format = SafeJSON::member(value, "format");
         if (format && format->is_string() && format->get_ref<const std::string&>() == SavedGames::format &&
@@ -337,9 +319,12 @@ bool SaveSlot::atomicWrite(const json& object, const std::string& path) {
         fs::create_directories(parent, ec);
     const std::string tmp = path + ".tmp";
     std::lock_guard lock(writeMutex());
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // For the user alone, like every file of the data folder; a temporary file
+    // left by a crash keeps its old mode through O_TRUNC, so the mode is set here.
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
+    ::fchmod(fd, 0600);
     const bool written = writeAll(fd, *text);
     const bool synced = written && ::fsync(fd) == 0;
     ::close(fd);

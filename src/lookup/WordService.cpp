@@ -10,6 +10,7 @@
 #include "platform/Dispatch.h"
 #include "speech/ContentFilter.h"
 #include "speech/LearnedFilter.h"
+#include "speech/Speaker.h"
 
 #include <algorithm>
 
@@ -76,8 +77,12 @@ std::int64_t sequenceOf(const json& entry) {
 json& WordService::loadDisk() {
     if (disk_)
         return *disk_;
-    const auto loaded = SafeJSON::load(cachePath());
-    disk_ = loaded.value && loaded.value->is_object() ? *loaded.value : json::object();
+    auto loaded = SafeJSON::load(cachePath(), cacheFileLimit);
+    diskWritable_ = loaded.canSave;
+    // The lookups go on from the memory cache; the user hears once why the file is not used.
+    if (loaded.error)
+        Dispatch::toMain([sentence = *loaded.error] { Speaker::shared().announce(sentence, false); });
+    disk_ = loaded.value && loaded.value->is_object() ? std::move(*loaded.value) : json::object();
     std::vector<std::pair<std::int64_t, std::string>> order;
     for (auto it = disk_->begin(); it != disk_->end(); ++it) {
         cutLongTexts(it.value());
@@ -92,12 +97,12 @@ json& WordService::loadDisk() {
 }
 
 WordService::Snapshot WordService::snapshotLocked() {
-    return Snapshot{*disk_, cachePath(), ++snapshots_};
+    return Snapshot{*disk_, cachePath(), ++snapshots_, diskWritable_};
 }
 
 void WordService::write(const Snapshot& snapshot) {
     std::lock_guard g(writeLock_);
-    if (snapshot.generation <= written_)
+    if (snapshot.generation <= written_ || !snapshot.writable)
         return;
     // A failed write is not said: the caches stay in memory and the next store writes everything again.
     SafeJSON::save(snapshot.content, snapshot.path);

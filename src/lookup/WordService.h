@@ -57,6 +57,10 @@ public:
 
     // The most entries the disk cache holds before it is cut back to half.
     static inline std::atomic<int> cacheLimit{2000};
+    // The cache file's own size limit: 2,000 lookups of up to 40 cut senses
+    // each stay under about 75 MB, so a larger file was not written by us.
+    // It is read on the lookup queue, never while the user waits on a screen.
+    static constexpr std::size_t cacheFileLimit = std::size_t(128) << 20;
     static constexpr double requestTimeout = 6.0;
     static constexpr double chainTimeout = 5.0;
     static constexpr std::size_t maxDefinitions = 40;
@@ -145,6 +149,7 @@ private:
         nlohmann::json content;
         std::string path;
         std::uint64_t generation = 0;
+        bool writable = true;
     };
     Snapshot snapshotLocked();
     void write(const Snapshot& snapshot);
@@ -152,6 +157,8 @@ private:
     std::recursive_mutex cacheLock_;
     std::map<std::string, LookupResult> memory_;
     std::optional<nlohmann::json> disk_;
+    // False when the cache file could not be opened: it is then left as it is.
+    bool diskWritable_ = true;
     std::vector<std::string> diskOrder_;
     std::map<std::string, bool> chainSettled_;
     // The page title that answered for a key ("January" for "january"), asked first next time.

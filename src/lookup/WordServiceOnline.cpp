@@ -203,7 +203,7 @@ WordService::wiktionaryPage(const std::string& key, const std::string& title) {
         return {std::nullopt, "not_a_word"};
     if (outcome.status < 200 || outcome.status > 299)
         return {std::nullopt, classify(outcome)};
-    const json body = json::parse(outcome.body, nullptr, false);
+    const json body = SafeJSON::parse(outcome.body).value_or(json());
     const json* source = body.is_object() ? SafeJSON::member(body, "source") : nullptr;
     if (!source || !source->is_string())
         return {std::nullopt, "service_down"};
@@ -250,8 +250,8 @@ WordService::APIAnswer WordService::dictionaryAPIAnswer(const std::string& key, 
     APIAnswer a;
     a.result.word = key;
     a.result.source = "dictionaryapi";
-    const json parsed = json::parse(body, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_array() || parsed.empty() || !parsed.front().is_object()) {
+    const json parsed = SafeJSON::parse(body).value_or(json());
+    if (!parsed.is_array() || parsed.empty() || !parsed.front().is_object()) {
         a.result.error = "not_a_word";
         return a;
     }
@@ -445,7 +445,7 @@ WordService::ChainVerdict WordService::validateChainWordSync(std::string_view wo
     } else if (status < 200 || status > 299) {
         verdict = ChainVerdict::unknown;
     } else {
-        const json body = json::parse(outcome.body, nullptr, false);
+        const json body = SafeJSON::parse(outcome.body).value_or(json());
         const bool found = body.is_array() && !body.empty();
         verdict = found ? ChainVerdict::valid : ChainVerdict::notAWord;
         settled = found;

@@ -58,6 +58,10 @@ std::uint64_t announcedLength(const Transfer& t) {
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
+    if (t->request->discardBody) {
+        t->received += n;
+        return n;
+    }
     if (t->received + n > t->limit) {
         t->overflow = true;
         return 0; // makes curl stop with a write error
@@ -146,9 +150,70 @@ const CurlLibrary* library() {
     return lib;
 }
 
+// "scheme://host:port" of an absolute address, lower-cased, with the scheme's
+// own port filled in; empty when it is not one.
+std::string origin(std::string_view url) {
+    const auto colon = url.find("://");
+    if (colon == std::string_view::npos)
+        return {};
+    std::string scheme(url.substr(0, colon));
+    for (char& c : scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string_view authority = url.substr(colon + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    std::string_view host = authority, port;
+    if (authority.starts_with('[')) {
+        const auto close = authority.find(']');
+        if (close == std::string_view::npos)
+            return {};
+        host = authority.substr(0, close + 1);
+        if (close + 1 < authority.size() && authority[close + 1] == ':')
+            port = authority.substr(close + 2);
+    } else if (const auto c = authority.rfind(':'); c != std::string_view::npos) {
+        host = authority.substr(0, c);
+        port = authority.substr(c + 1);
+    }
+    if (host.empty())
+        return {};
+    std::string out = scheme + "://";
+    for (char c : host)
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    out += ':';
+    out += port.empty() ? (scheme == "https" ? "443" : scheme == "http" ? "80" : "") : std::string(port);
+    return out;
+}
+
+Response performOnce(const Request& request, const std::string& url, const std::string& method,
+                     std::string* redirect);
+
 } // namespace
 
 Response perform(const Request& request) {
+    if (!request.sameHostRedirectsOnly)
+        return performOnce(request, request.url, request.method, nullptr);
+    const std::string home = origin(request.url);
+    std::string url = request.url;
+    std::string method = request.method;
+    for (int hops = 0;; ++hops) {
+        std::string next;
+        Response response = performOnce(request, url, method, &next);
+        if (response.error != Error::none || next.empty() || hops == 5)
+            return response;
+        const int s = response.status;
+        const bool keepsMethod = s == 307 || s == 308;
+        const bool becomesGet = s == 301 || s == 302 || s == 303;
+        if (!(keepsMethod || (becomesGet && method == "GET")) || origin(next) != home)
+            return response;
+        url = std::move(next);
+    }
+}
+
+namespace {
+
+Response performOnce(const Request& request, const std::string& url, const std::string& method,
+                     std::string* redirect) {
     const CurlLibrary* lib = library();
     if (!lib)
         return Response{Error::unknown, 0, {}, {}};
@@ -156,8 +221,8 @@ Response perform(const Request& request) {
     std::unique_ptr<CURL, decltype(c.easyCleanup)> curl(c.easyInit(), c.easyCleanup);
     if (!curl)
         return Response{Error::unknown, 0, {}, {}};
-    const bool https = request.url.rfind("https://", 0) == 0;
-    if (!https && request.url.rfind("http://", 0) != 0)
+    const bool https = url.rfind("https://", 0) == 0;
+    if (!https && url.rfind("http://", 0) != 0)
         return Response{Error::badURL, 0, {}, {}};
 
     Transfer t;
@@ -167,7 +232,7 @@ Response perform(const Request& request) {
     t.limit = request.maxBodyBytes;
     CURL* h = curl.get();
     const long timeoutMs = request.timeout <= 0 ? 1L : static_cast<long>(std::ceil(request.timeout * 1000));
-    c.easySetopt(h, CURLOPT_URL, request.url.c_str());
+    c.easySetopt(h, CURLOPT_URL, url.c_str());
     // Worker threads: no signals for time-outs.
     c.easySetopt(h, CURLOPT_NOSIGNAL, 1L);
     c.easySetopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
@@ -182,23 +247,25 @@ Response perform(const Request& request) {
     // The word in the path is already percent-encoded; "." and ".." must reach the server as they are.
     c.easySetopt(h, CURLOPT_PATH_AS_IS, 1L);
     c.easySetopt(h, CURLOPT_PROTOCOLS_STR, https ? "https" : "http");
-    c.easySetopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    // Where redirects are judged here, curl only reports them.
+    c.easySetopt(h, CURLOPT_FOLLOWLOCATION, redirect ? 0L : 1L);
     c.easySetopt(h, CURLOPT_MAXREDIRS, 5L);
     c.easySetopt(h, CURLOPT_REDIR_PROTOCOLS_STR, https ? "https" : "http");
     c.easySetopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     c.easySetopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    c.easySetopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
+    if (!request.discardBody)
+        c.easySetopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
     c.easySetopt(h, CURLOPT_ACCEPT_ENCODING, "");
     c.easySetopt(h, CURLOPT_WRITEFUNCTION, onBody);
     c.easySetopt(h, CURLOPT_WRITEDATA, &t);
     c.easySetopt(h, CURLOPT_HEADERFUNCTION, onHeader);
     c.easySetopt(h, CURLOPT_HEADERDATA, &t);
-    if (request.method == "POST") {
+    if (method == "POST") {
         c.easySetopt(h, CURLOPT_POST, 1L);
         c.easySetopt(h, CURLOPT_POSTFIELDS, request.body.data());
         c.easySetopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-    } else if (request.method != "GET") {
-        c.easySetopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    } else if (method != "GET") {
+        c.easySetopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
 
     // curl keeps no local cache, so every answer is fresh.
@@ -216,7 +283,14 @@ Response perform(const Request& request) {
     long status = 0;
     c.easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
     t.response.status = static_cast<int>(status);
+    if (redirect) {
+        char* next = nullptr;
+        if (c.easyGetinfo(h, CURLINFO_REDIRECT_URL, &next) == CURLE_OK && next)
+            *redirect = next;
+    }
     return std::move(t.response);
 }
+
+} // namespace
 
 } // namespace Http

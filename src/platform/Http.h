@@ -38,6 +38,13 @@ struct Request {
     std::string body;
     // Bodies beyond this size are refused with Error::tooLarge.
     std::size_t maxBodyBytes = 16u << 20;
+    // The body is read and thrown away whatever its size: for a request that
+    // is answered by its status alone.
+    bool discardBody = false;
+    // Redirects are followed only to the same scheme, host and port, and a
+    // POST only where it stays a POST (307 and 308); any other redirect is
+    // the answer. What is sent never reaches a host it was not meant for.
+    bool sameHostRedirectsOnly = false;
     // Large downloads: the body is handed here piece by piece as it arrives
     // instead of being kept in Response::body. Returning false stops the
     // transfer (Error::unknown; the sink knows why it refused).

@@ -17,7 +17,7 @@ using json = nlohmann::json;
 
 // Through text and back, so every value has the type a loaded file gives it.
 json roundTrip(const json& value) {
-    return json::parse(value.dump(), nullptr, false);
+    return SafeJSON::parse(value.dump()).value_or(json());
 }
 
 std::string text(const json& object, const char* key) {
@@ -117,7 +117,7 @@ void schema(SelfTester& t) {
                 SavedGames::validate(roundTrip(chainSave({"apple", "egg"}, change)), "word_chain"),
                 std::optional<std::string>(path));
 
-    const json numbers = json::parse(R"({"a": 3.5, "b": true, "c": 3})", nullptr, false);
+    const json numbers = SafeJSON::parse(R"({"a": 3.5, "b": true, "c": 3})").value_or(json());
     const auto a = SavedGames::integer(SafeJSON::member(numbers, "a"));
     const auto b = SavedGames::integer(SafeJSON::member(numbers, "b"));
     const auto c = SavedGames::integer(SafeJSON::member(numbers, "c"));

@@ -38,7 +38,7 @@ using json = nlohmann::json;
 
 json readJSON(const std::string& path) {
     const auto bytes = readText(path);
-    return bytes ? json::parse(*bytes, nullptr, false) : json();
+    return bytes ? SafeJSON::parse(*bytes).value_or(json()) : json();
 }
 
 std::vector<std::string> chainOf(const std::optional<json>& save) {

@@ -1,6 +1,7 @@
 #include "selftest/SelfTester.h"
 
 #include "data/Paths.h"
+#include "data/SafeJSON.h"
 
 #include <array>
 #include <cmath>
@@ -55,10 +56,10 @@ nlohmann::json SelfTester::vectors() {
     if (!in)
         return nlohmann::json::object();
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto parsed = nlohmann::json::parse(bytes, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
+    auto parsed = SafeJSON::parse(bytes);
+    if (!parsed || !parsed->is_object())
         return nlohmann::json::object();
-    return parsed;
+    return std::move(*parsed);
 }
 
 std::string SelfTester::plain(double d) {

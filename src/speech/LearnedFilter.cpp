@@ -3,7 +3,9 @@
 #include "data/Paths.h"
 #include "data/SafeJSON.h"
 #include "data/Unicode.h"
+#include "platform/Dispatch.h"
 #include "speech/ContentFilter.h"
+#include "speech/Speaker.h"
 
 #include <algorithm>
 #include <ctime>
@@ -37,8 +39,11 @@ void LearnedFilter::ensureLoaded() {
         return;
     loaded_ = true;
 
-    const LoadResult result = SafeJSON::load(path());
+    LoadResult result = SafeJSON::load(path());
     canSave_ = result.canSave;
+    // Learned words still block for this run; the user hears once why the file is not used.
+    if (result.error)
+        Dispatch::toMain([sentence = *result.error] { Speaker::shared().announce(sentence, false); });
     nlohmann::json words = nlohmann::json::object();
     const nlohmann::json* value = result.value ? &*result.value : nullptr;
     const nlohmann::json* tag = SafeJSON::member(value, "format");

@@ -1,4 +1,5 @@
 #include "data/C.h"
+#include "data/SafeJSON.h"
 #include "lookup/Endpoints.h"
 #include "platform/Http.h"
 #include "update/AppUpdate.h"
@@ -160,24 +161,23 @@ CheckResult check() {
 }
 
 double lastChecked(const std::string& folder) {
-    std::ifstream in(fs::path(folder) / stampFile, std::ios::binary);
-    if (!in)
+    // The stamp is one number: anything much longer is not ours and counts as never checked.
+    std::string text;
+    if (SafeJSON::readFile((fs::path(folder) / stampFile).string(), text, 4096) != SafeJSON::Read::ok)
         return 0;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto stamp = nlohmann::json::parse(text, nullptr, false);
-    if (stamp.is_discarded() || !stamp.is_object())
+    const auto stamp = SafeJSON::parse(text);
+    if (!stamp || !stamp->is_object())
         return 0;
-    const auto last = stamp.find("last_check");
-    if (last == stamp.end() || !last->is_number())
+    const auto last = stamp->find("last_check");
+    if (last == stamp->end() || !last->is_number())
         return 0;
     return last->get<double>();
 }
 
 void stampCheck(const std::string& folder, double when) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    std::ofstream out(fs::path(folder) / stampFile, std::ios::binary | std::ios::trunc);
-    out << nlohmann::json{{"last_check", when}}.dump();
+    // Written whole or not at all, readable by the user alone like every file of the data folder.
+    SafeJSON::saveText(nlohmann::json{{"last_check", when}}.dump(), (fs::path(folder) / stampFile).string(),
+                       {.durable = false});
 }
 
 void stampCheck(const std::string& folder) {

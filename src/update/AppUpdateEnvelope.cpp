@@ -1,4 +1,5 @@
 #include "data/C.h"
+#include "data/SafeJSON.h"
 #include "data/Unicode.h"
 #include "platform/Crypto.h"
 #include "update/AppUpdate.h"
@@ -255,8 +256,17 @@ std::pair<std::optional<Info>, std::optional<std::string>>
 parseEnvelope(std::string_view bytes, const std::vector<std::string>& trustedKeys) {
     const auto unreadableResult =
         std::make_pair(std::optional<Info>(), std::optional<std::string>(unreadable));
-    const nlohmann::json envelope = nlohmann::json::parse(bytes, nullptr, false);
-    if (envelope.is_discarded() || !envelope.is_object())
+    const auto parsed = SafeJSON::parse(bytes);
+    if (!parsed) {
+        // Manifests are signed by a tool that reads them with this same parser,
+        // so JSON nested deeper than it takes never carried a trusted signature.
+        // Telling that from garbage reads the text once more without building anything.
+        if (SafeJSON::nestedTooDeeply(bytes) && nlohmann::json::accept(bytes))
+            return {std::nullopt, std::string(wrongKey)};
+        return unreadableResult;
+    }
+    const nlohmann::json& envelope = *parsed;
+    if (!envelope.is_object())
         return unreadableResult;
     const auto manifest = envelope.find("manifest");
     if (manifest == envelope.end() || !manifest->is_object())

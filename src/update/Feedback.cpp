@@ -16,8 +16,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace Feedback {
@@ -93,12 +95,20 @@ struct Loaded {
     bool writable = true;
 };
 
+// The sentence of the last load that met a problem, until someone says it. Guarded by queueLock().
+std::optional<std::string>& problem() {
+    static std::optional<std::string> sentence;
+    return sentence;
+}
+
 // Caller holds queueLock().
 Loaded load() {
     const std::string file = path(queueFile);
     LoadResult result = SafeJSON::load(file);
     Loaded out;
     out.writable = result.canSave;
+    if (result.error)
+        problem() = result.error;
     if (!result.value)
         return out;
     if (SafeJSON::arrayOfObjects(&*result.value)) {
@@ -106,9 +116,18 @@ Loaded load() {
         return out;
     }
     // Valid JSON of another shape: kept aside, not overwritten by the next record.
-    if (!SafeJSON::moveAside(file))
+    const auto copy = SafeJSON::moveAside(file);
+    if (!copy)
         out.writable = false;
+    problem() =
+        std::string(queueFile) + " was not a list of messages and was not used." +
+        (copy ? " A copy was saved as " + std::filesystem::path(*copy).filename().string() + "." : "");
     return out;
+}
+
+std::optional<std::string> takeProblem() {
+    std::lock_guard g(queueLock());
+    return std::exchange(problem(), std::nullopt);
 }
 
 bool save(const json& records) {
@@ -174,7 +193,11 @@ bool post(const json& record) {
     request.method = "POST";
     request.body = std::move(body);
     request.timeout = requestTimeout;
-    request.maxBodyBytes = 1u << 20;
+    // Only the status says whether the host took the record: a long answer is
+    // read and dropped, not taken for a failure (the record would go again at
+    // every launch). The message and install id never leave for another host.
+    request.discardBody = true;
+    request.sameHostRedirectsOnly = true;
     request.headers = {{"Content-Type", "application/json"},
                        {"User-Agent", "Tarvelo/" + std::string(C::appVersion)}};
     const Http::Response response = Http::perform(request);
@@ -195,6 +218,7 @@ std::mutex& flushGate() {
 struct Waiter {
     long deliveredBefore = 0;
     std::function<void(Submitted)> completion;
+    std::optional<std::string> problem;
 };
 
 struct Background {
@@ -230,11 +254,16 @@ void runFlushes() {
             Submitted outcome;
             outcome.sent = static_cast<int>(delivered() - waiter.deliveredBefore);
             outcome.queued = left;
+            outcome.problem = std::move(waiter.problem);
             Dispatch::toMain([outcome, completion = std::move(waiter.completion)] {
                 if (completion)
                     completion(outcome);
             });
         }
+        // A queue file met in a state of its own (unreadable, damaged, far too
+        // large) is told once, also when no one is sending.
+        if (auto sentence = takeProblem())
+            Dispatch::toMain([sentence = *sentence] { Speaker::shared().announce(sentence, false); });
         return;
     }
 }
@@ -371,22 +400,28 @@ void stopSending() {
 }
 
 void flushInBackground() {
-    if (queuedCount() == 0)
-        return;
+    // Only a look at the file on this thread: reading it is the worker's.
+    struct stat st {};
+    const std::string file = path(queueFile);
+    if (::lstat(file.c_str(), &st) != 0 || (S_ISREG(st.st_mode) && st.st_size <= 2))
+        return; // no file, or "[]"
     requestFlush(std::nullopt);
 }
 
 void submit(std::string_view type, std::string_view message, std::function<void(Submitted)> completion) {
     const json rec = build(type, message);
     long before = 0;
-    if (append(rec, &before)) {
-        requestFlush(Waiter{before, std::move(completion)});
+    const bool stored = append(rec, &before);
+    std::optional<std::string> problem = takeProblem();
+    if (stored) {
+        requestFlush(Waiter{before, std::move(completion), std::move(problem)});
         return;
     }
     // Not even on this computer: one direct try, and the user hears how it went.
-    Dispatch::toGlobal([rec, completion = std::move(completion)] {
+    Dispatch::toGlobal([rec, completion = std::move(completion), problem = std::move(problem)] {
         Submitted outcome;
         outcome.stored = false;
+        outcome.problem = problem;
         outcome.sent = post(rec) ? 1 : 0;
         outcome.queued = queuedCount();
         Dispatch::toMain([outcome, completion] {

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -79,6 +80,8 @@ struct Submitted {
     // False when the record could not be written to the queue file: it was
     // then tried once directly, and is gone unless sent.
     bool stored = true;
+    // What was wrong with the queue file, when something was (which file and why).
+    std::optional<std::string> problem;
 };
 // Queues a new record, sends in the background, and answers on the main queue.
 void submit(std::string_view type, std::string_view message, std::function<void(Submitted)> completion);

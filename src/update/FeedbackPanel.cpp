@@ -288,7 +288,7 @@ void FeedbackPanel::sendPressed() {
                        say("Sending your feedback.");
                        Feedback::submit(type, message, [self](Feedback::Submitted outcome) {
                            if (self)
-                               self->finished(outcome.sent, outcome.queued, outcome.stored);
+                               self->finished(outcome.sent, outcome.queued, outcome.stored, outcome.problem);
                        });
                    });
 }
@@ -301,23 +301,25 @@ void FeedbackPanel::backToWriting() {
     text->setFocus(Qt::OtherFocusReason);
 }
 
-void FeedbackPanel::finished(int sent, int queued, bool stored) {
+void FeedbackPanel::finished(int sent, int queued, bool stored, const std::optional<std::string>& problem) {
     sending_ = false;
     Audio::shared().play("menu_select");
+    const std::string first = problem ? *problem + " " : std::string();
     if (!stored && sent < 1) {
         // Nothing is lost: the message stays in the panel for another try.
         backToWriting();
-        say("Your feedback could not be sent, and it could not be saved on this computer either. Your "
-            "message "
-            "is still here, so you can try again.");
+        say(first +
+            "Your feedback could not be sent, and it could not be saved on this computer either. Your "
+            "message is still here, so you can try again.");
         return;
     }
     if (queued > 0 || sent < 1)
-        say("Your feedback is saved on this computer and will be sent automatically the next time you are "
+        say(first +
+            "Your feedback is saved on this computer and will be sent automatically the next time you are "
             "online. " +
             std::to_string(queued) + " waiting.");
     else
-        say("Thank you. Your feedback has been sent.");
+        say(first + "Thank you. Your feedback has been sent.");
     close();
 }
 

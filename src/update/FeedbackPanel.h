@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <optional>
+#include <string>
 
 class FeedbackTextView;
 class QComboBox;
@@ -37,7 +39,9 @@ private:
     FeedbackPanel() = default;
     void build();
     void sendPressed();
-    void finished(int sent, int queued, bool stored);
+    // problem, when given, says first what was wrong with the queue file.
+    void finished(int sent, int queued, bool stored,
+                  const std::optional<std::string>& problem = std::nullopt);
     void close();
     void speakFocus(QWidget* now);
     // Back in the panel after a question, at the message, without a word.

@@ -387,8 +387,8 @@ void JournalEditorScreen::announceArrival(bool first) {
             parts.push_back(*recovered);
     }
     // The title "Journal Editor" comes first already; said again here it was heard twice in a row.
-    parts.push_back(App::shared().profile.displayName() + "'s entry: " + currentTitle() +
-                    ". " + Durations::plural(lineCount(), "line") + ", " + wordsPhrase(wordCount()) + ".");
+    parts.push_back(App::shared().profile.displayName() + "'s entry: " + currentTitle() + ". " +
+                    Durations::plural(lineCount(), "line") + ", " + wordsPhrase(wordCount()) + ".");
     if (first)
         parts.push_back("Type to write. " + KeyMap::say(Command::save) + " to save. " +
                         KeyMap::say(Command::wordCount) + " for word count. " +
@@ -611,11 +611,29 @@ void offerDraft(const JournalStore::Draft& draft, std::function<void()> otherwis
 
 } // namespace
 
+namespace {
+
+// A draft file that could not be used is named and explained before anything else is said.
+std::optional<JournalStore::Draft> draftTold(bool& told) {
+    std::optional<std::string> problem;
+    auto draft = JournalStore::shared().loadDraft(&problem);
+    told = problem.has_value();
+    if (problem)
+        speaker().answer(*problem, true);
+    return draft;
+}
+
+} // namespace
+
 void JournalEditorScreen::startNewEntry() {
-    const auto draft = JournalStore::shared().loadDraft();
+    bool told = false;
+    const auto draft = draftTold(told);
     if (!draft) {
-        if (MainWindow* w = mainWindow())
-            w->push(titlePrompt());
+        if (MainWindow* w = mainWindow()) {
+            auto prompt = titlePrompt();
+            prompt->queueArrival = told;
+            w->push(prompt);
+        }
         return;
     }
     offerDraft(*draft, [] {
@@ -627,17 +645,22 @@ void JournalEditorScreen::startNewEntry() {
 
 void JournalEditorScreen::editEntry(std::int64_t id) {
     JournalStore& store = JournalStore::shared();
-    const auto open = [id] {
+    bool told = false;
+    const auto draft = draftTold(told);
+    const auto open = [id, told] {
         const auto entry = JournalStore::shared().entry(id);
         MainWindow* w = mainWindow();
         if (!entry || !w)
             return;
         play("menu_select");
-        w->push(std::make_shared<JournalEditorScreen>(*entry));
+        auto editor = std::make_shared<JournalEditorScreen>(*entry);
+        // Behind the sentence about the draft file, not over it.
+        editor->queueArrival = told;
+        w->push(editor);
     };
     // Editing writes the one draft file: unfinished writing in it is offered first, never overwritten
     // unasked.
-    if (const auto draft = store.loadDraft(); draft && store.entry(id)) {
+    if (draft && store.entry(id)) {
         offerDraft(*draft, [open] {
             speaker().answer("Not recovered.", true);
             open();
@@ -687,7 +710,9 @@ void JournalEditorScreen::startSpellCheck() {
     const std::string copy = content();
     auto run = std::make_shared<SpellCheckRun>();
     checking = run;
-    speaker().answer("Checking spelling, please wait.", true);
+    // A personal word file that could not be used explains why accepted words come up again.
+    const auto problem = checker->takePersonalProblem();
+    speaker().answer((problem ? *problem + " " : std::string()) + "Checking spelling, please wait.", true);
     const double start = platform::uptime();
     std::weak_ptr<Screen> weak = weak_from_this();
     auto spellChecker = checker;

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/ShellRows.h"
+#include "platform/Dispatch.h"
 #include "speech/Audio.h"
 #include "speech/Durations.h"
 #include "speech/Speaker.h"
@@ -12,6 +13,10 @@
 #include "writing/JournalEditorScreen.h"
 #include "writing/JournalMenuScreen.h"
 #include "writing/JournalStore.h"
+
+#include <QPointer>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -69,9 +74,64 @@ void JournalMenuScreen::cancel() {
 
 namespace JournalScreens {
 
+namespace {
+
+bool readUnderWay = false;
+std::vector<std::function<void()>> whenRead;
+
+} // namespace
+
+bool reading() {
+    return readUnderWay;
+}
+
+bool readInBackground(std::function<void()> done) {
+    JournalStore& store = JournalStore::shared();
+    if (!readUnderWay && (store.isCurrent() || !store.slowToRead()))
+        return false;
+    if (done)
+        whenRead.push_back(std::move(done));
+    if (readUnderWay)
+        return true;
+    readUnderWay = true;
+    Dispatch::toGlobal([file = store.path()] {
+        auto contents = std::make_shared<JournalStore::Contents>(JournalStore::read(file));
+        Dispatch::toMain([contents] {
+            readUnderWay = false;
+            // A quick note may have read and written the journal meanwhile: what is in memory then is newer.
+            if (JournalStore& s = JournalStore::shared(); !s.isCurrent())
+                s.apply(std::move(*contents));
+            for (auto& done : std::exchange(whenRead, {}))
+                done();
+        });
+    });
+    return true;
+}
+
+void open() {
+    MainWindow* window = App::shared().window;
+    if (!window)
+        return;
+    if (reading()) {
+        Speaker::shared().answer("Your journal is still opening.", true);
+        return;
+    }
+    Screen* from = window->top();
+    QPointer<MainWindow> w(window);
+    const bool started = readInBackground([w, from] {
+        if (w && w->top() == from)
+            w->push(menu());
+    });
+    if (started)
+        Speaker::shared().answer("Opening your journal. It is a large one, so this takes a moment.", true);
+    else
+        window->push(menu());
+}
+
 std::shared_ptr<ListScreen> menu() {
     JournalStore& store = JournalStore::shared();
-    store.load();
+    if (!store.isCurrent())
+        store.load();
     auto screen = std::make_shared<JournalMenuScreen>();
     screen->rebuild();
     if (store.loadError)

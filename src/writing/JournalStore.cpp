@@ -69,7 +69,8 @@ std::string withReserve(std::string text) {
 // Rewrites an existing file within its present length: no new disk space is
 // needed. JSON allows the trailing spaces that fill the rest.
 bool overwriteInPlace(const std::string& path, const std::string& text, bool durable) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Opened for reading too: a draft we may not read is never written over.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
     struct stat st {};
@@ -158,46 +159,83 @@ void JournalStore::ensureLoaded() {
 }
 
 void JournalStore::load() {
-    loaded = true;
-    loadError.reset();
-    canSave = true;
+    apply(read(path()));
+}
 
-    const std::string file = path();
-    LoadResult result = SafeJSON::load(file);
+JournalStore::FileStamp JournalStore::stampOf(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return {};
+    return {true,
+            static_cast<std::uint64_t>(st.st_dev),
+            static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+bool JournalStore::isCurrent() const {
+    return loaded && stampOf(path()) == stamp_;
+}
+
+bool JournalStore::slowToRead() const {
+    const FileStamp now = stampOf(path());
+    return now.exists && now.size > quickReadSize;
+}
+
+JournalStore::Contents JournalStore::read(const std::string& file) {
+    Contents out;
+    // Taken before reading: a change made meanwhile then reads as a change next time.
+    out.stamp = stampOf(file);
+    LoadResult result = SafeJSON::load(file, sizeLimit);
     json list = json::array();
     if (result.error) {
         if (result.error->find("could not be opened") != std::string::npos)
-            loadError = std::string(couldNotOpen);
+            out.loadError = std::string(couldNotOpen);
         else
-            loadError = *result.error;
-        canSave = result.canSave;
+            out.loadError = *result.error;
+        out.canSave = result.canSave;
     } else if (result.value && !result.value->is_array()) {
         const auto copy = SafeJSON::moveAside(file);
         std::string sentence = "Your journal file was not in a format I could read.";
         if (copy)
             sentence += " A copy was saved as " + lastComponent(*copy) + ".";
-        loadError = sentence;
-        canSave = copy.has_value();
+        out.loadError = sentence;
+        out.canSave = copy.has_value();
     } else if (result.value) {
         list = std::move(*result.value);
     }
+    // A file moved aside, or left where it could not be read: what is there now is what was read.
+    if (out.loadError)
+        out.stamp = stampOf(file);
 
-    entries = normalise(list);
+    out.entries = normalise(std::move(list), out.loadError);
     std::int64_t highest = 0;
-    for (const auto& e : entries)
+    for (const auto& e : out.entries)
         highest = std::max(highest, e.id());
-    nextID = highest + 1;
+    out.nextID = highest + 1;
+    return out;
 }
 
-std::vector<JournalStore::Entry> JournalStore::normalise(const json& list) {
+void JournalStore::apply(Contents contents) {
+    loaded = true;
+    entries = std::move(contents.entries);
+    loadError = std::move(contents.loadError);
+    canSave = contents.canSave;
+    nextID = contents.nextID;
+    stamp_ = contents.stamp;
+}
+
+std::vector<JournalStore::Entry> JournalStore::normalise(json&& list, std::optional<std::string>& loadError) {
     std::vector<Entry> out;
+    out.reserve(list.size());
     std::int64_t repaired = 0;
-    for (const auto& element : list) {
+    for (auto& element : list) {
         if (!element.is_object()) {
             ++repaired;
             continue;
         }
-        json record = element;
+        json record = std::move(element);
         if (const json* content = field(record, "content"); !content || !content->is_string())
             record["content"] = content ? textForm(*content) : std::string();
         if (const auto title = text(record, "title"); !title || isBlankTitle(*title)) {
@@ -254,7 +292,11 @@ bool JournalStore::save() {
     json list = json::array();
     for (const auto& e : entries)
         list.push_back(e.raw);
-    return SafeJSON::save(list, file, {.privateFile = true}).ok;
+    if (!SafeJSON::save(list, file).ok)
+        return false;
+    // Our own write is no reason to read the file again.
+    stamp_ = stampOf(file);
+    return true;
 }
 
 std::string JournalStore::saveErrorMessage() const {
@@ -337,13 +379,16 @@ bool JournalStore::writeDraft(const std::string& file, const std::string& title,
     const auto text = SafeJSON::serialise(record);
     if (!text)
         return false;
-    if (SafeJSON::saveText(withReserve(*text), file, {.privateFile = true, .durable = durable}).ok)
+    if (SafeJSON::saveText(withReserve(*text), file, {.durable = durable}).ok)
         return true;
     return overwriteInPlace(file, *text, durable);
 }
 
-std::optional<JournalStore::Draft> JournalStore::readDraft(const std::string& file) {
+std::optional<JournalStore::Draft> JournalStore::readDraft(const std::string& file,
+                                                           std::optional<std::string>* problem) {
     const LoadResult result = SafeJSON::load(file);
+    if (problem)
+        *problem = result.error;
     if (!result.value || !result.value->is_object())
         return std::nullopt;
     const json& record = *result.value;
@@ -359,8 +404,8 @@ bool JournalStore::saveDraft(const std::string& title, const std::string& conten
     return writeDraft(draftPath(), title, content, entryID, durable);
 }
 
-std::optional<JournalStore::Draft> JournalStore::loadDraft() const {
-    auto draft = readDraft(draftPath());
+std::optional<JournalStore::Draft> JournalStore::loadDraft(std::optional<std::string>* problem) const {
+    auto draft = readDraft(draftPath(), problem);
     if (!draft || Unicode::trimWhitespace(draft->content).empty())
         return std::nullopt;
     if (draft->title.empty())
@@ -373,8 +418,9 @@ bool JournalStore::saveQuickNoteDraft(const std::string& title, const std::strin
     return writeDraft(quickNoteDraftPath(), title, content, entryID, false);
 }
 
-std::optional<JournalStore::Draft> JournalStore::loadQuickNoteDraft() const {
-    auto draft = readDraft(quickNoteDraftPath());
+std::optional<JournalStore::Draft>
+JournalStore::loadQuickNoteDraft(std::optional<std::string>* problem) const {
+    auto draft = readDraft(quickNoteDraftPath(), problem);
     if (!draft ||
         (Unicode::trimWhitespace(draft->title).empty() && Unicode::trimWhitespace(draft->content).empty()))
         return std::nullopt;
@@ -382,11 +428,13 @@ std::optional<JournalStore::Draft> JournalStore::loadQuickNoteDraft() const {
 }
 
 void JournalStore::clearQuickNoteDraft() const {
-    ::unlink(quickNoteDraftPath().c_str());
+    if (!SafeJSON::cannotBeRead(quickNoteDraftPath()))
+        ::unlink(quickNoteDraftPath().c_str());
 }
 
 void JournalStore::clearDraft() const {
-    ::unlink(draftPath().c_str());
+    if (!SafeJSON::cannotBeRead(draftPath()))
+        ::unlink(draftPath().c_str());
 }
 
 // --- Texts -----------------------------------------------------------------------

@@ -47,6 +47,30 @@ public:
         "Your entry could not be saved. The journal file may be read-only, in use by another program, or the "
         "disk may be full. Your writing is still here, so you can try saving again.";
 
+    // The user's own writing has a limit of its own: 64 MB is some ten
+    // million words, a thousand words a day for 27 years, and still reads in
+    // a few seconds. A larger file is kept aside like a damaged one.
+    static constexpr std::size_t sizeLimit = std::size_t(64) << 20;
+    // Up to this size the file is read on the spot (a few milliseconds); a
+    // larger one is read on a worker while the user hears that it opens.
+    static constexpr std::size_t quickReadSize = std::size_t(1) << 20;
+
+    // Which version of the file the entries in memory came from.
+    struct FileStamp {
+        bool exists = false;
+        std::uint64_t device = 0, inode = 0, size = 0;
+        std::int64_t modified = 0, changed = 0; // nanoseconds
+        bool operator==(const FileStamp&) const = default;
+    };
+    // What a load reads: built on any thread, taken in by apply() on the main thread.
+    struct Contents {
+        std::vector<Entry> entries;
+        std::optional<std::string> loadError;
+        bool canSave = true;
+        std::int64_t nextID = 1;
+        FileStamp stamp;
+    };
+
     static JournalStore& shared();
 
     std::vector<Entry> entries; // in file order, new entries last
@@ -59,6 +83,14 @@ public:
     void ensureLoaded();
     // Reads the file afresh; what was only in memory is dropped.
     void load();
+    // Touches nothing but the file: safe on a worker thread.
+    static Contents read(const std::string& file);
+    void apply(Contents contents);
+    static FileStamp stampOf(const std::string& file);
+    // Loaded, and the file is as it was then (or as this store last wrote it).
+    bool isCurrent() const;
+    // Whether reading the file now would keep the main thread waiting.
+    bool slowToRead() const;
     // Writes every entry; false when nothing was written.
     bool save();
     std::string saveErrorMessage() const;
@@ -75,14 +107,18 @@ public:
 
     bool saveDraft(const std::string& title, const std::string& content, std::optional<std::int64_t> entryID,
                    bool durable = true);
-    std::optional<Draft> loadDraft() const;
+    // A draft file that could not be used (unreadable, damaged or far too
+    // large) reads as no draft; problem, when given, then gets the sentence
+    // that says which file and why.
+    std::optional<Draft> loadDraft(std::optional<std::string>* problem = nullptr) const;
+    // A draft file that cannot be read is the user's and is left as it is.
     void clearDraft() const;
 
     // The quick note's own draft: what the panel held when the program last
     // stopped without saving or discarding it (title and message as typed).
     bool saveQuickNoteDraft(const std::string& title, const std::string& content,
                             std::optional<std::int64_t> entryID);
-    std::optional<Draft> loadQuickNoteDraft() const;
+    std::optional<Draft> loadQuickNoteDraft(std::optional<std::string>* problem = nullptr) const;
     void clearQuickNoteDraft() const;
 
     std::string path() const;
@@ -98,9 +134,11 @@ public:
     static bool isBlankTitle(std::string_view title);
 
 private:
-    std::vector<Entry> normalise(const nlohmann::json& list);
+    static std::vector<Entry> normalise(nlohmann::json&& list, std::optional<std::string>& loadError);
     static bool writeDraft(const std::string& file, const std::string& title, const std::string& content,
                            std::optional<std::int64_t> entryID, bool durable);
     // The record of a draft file; none when it is missing, damaged or not an object.
-    static std::optional<Draft> readDraft(const std::string& file);
+    static std::optional<Draft> readDraft(const std::string& file, std::optional<std::string>* problem);
+
+    FileStamp stamp_;
 };

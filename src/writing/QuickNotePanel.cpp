@@ -11,6 +11,7 @@
 #include "ui/MainWindow.h"
 #include "ui/PromptField.h"
 #include "ui/Theme.h"
+#include "writing/JournalScreens.h"
 #include "writing/JournalStore.h"
 #include "writing/JournalTextView.h"
 #include "writing/WordsUI.h"
@@ -25,8 +26,8 @@ namespace {
 QPointer<QuickNotePanel> openNote;
 
 std::string panelHelp() {
-    return "Quick Note. Type a title, then press Tab to move to the message. " + KeyMap::say(Command::save, false) +
-           " saves, Escape cancels.";
+    return "Quick Note. Type a title, then press Tab to move to the message. " +
+           KeyMap::say(Command::save, false) + " saves, Escape cancels.";
 }
 
 Speaker& speaker() {
@@ -121,15 +122,29 @@ void QuickNotePanel::build() {
 
     // A note the program could not keep last time comes back as it was.
     std::string recovered;
-    if (const auto draft = JournalStore::shared().loadQuickNoteDraft()) {
+    std::optional<std::string> problem;
+    if (const auto draft = JournalStore::shared().loadQuickNoteDraft(&problem)) {
         titleField->setText(QString::fromStdString(draft->title));
         message->setPlainText(QString::fromStdString(draft->content));
         message->moveCursor(QTextCursor::End);
-        JournalStore::shared().ensureLoaded();
-        if (draft->entryID && JournalStore::shared().entry(*draft->entryID))
-            entryID = draft->entryID;
+        // The note may already be an entry; a large journal is looked at once it is read.
+        QPointer<QuickNotePanel> self(this);
+        const auto takeEntry = [self, id = draft->entryID] {
+            if (self && id && JournalStore::shared().entry(*id))
+                self->entryID = id;
+        };
+        if (!JournalScreens::readInBackground(takeEntry)) {
+            JournalStore::shared().ensureLoaded();
+            takeEntry();
+        }
         recovered = "Your unfinished quick note is back. ";
     }
+    // The user hears which file could not be used, and why, before writing anything new.
+    if (problem)
+        recovered = *problem + " " + recovered;
+    // A large journal is read while the note is written, so Save does not wait for it.
+    if (!JournalStore::shared().loaded)
+        JournalScreens::readInBackground();
 
     if (QWidget* owner = parentWidget())
         move(owner->geometry().center() - QPoint(width() / 2, height() / 2));
@@ -165,6 +180,10 @@ void QuickNotePanel::savePressed() {
     if (trimmed(message->toPlainText()).empty()) {
         speaker().answer("Please enter a message.", true);
         message->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (JournalScreens::reading()) {
+        speaker().answer("Your journal is still opening. Press Save again in a moment.", true);
         return;
     }
     JournalStore& store = JournalStore::shared();

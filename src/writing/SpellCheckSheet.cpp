@@ -289,7 +289,10 @@ void SpellCheckSheet::accept() {
     if (owner->checker->addPersonal(word))
         speaker().answer(word + " added to your words.", true);
     else
-        speaker().answer(word + " will be accepted for now, but it could not be saved for next time.", true);
+        speaker().answer(word + " will be accepted for now, but it could not be saved for next time." +
+                             (owner->checker->personalProblem() ? " " + *owner->checker->personalProblem()
+                                                                : std::string()),
+                         true);
     const std::string lower = Unicode::lower(word);
     std::erase_if(problems, [&](const SpellChecker::Problem& p) { return Unicode::lower(p.word) == lower; });
     goOn();

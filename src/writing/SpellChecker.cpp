@@ -184,9 +184,11 @@ std::string SpellChecker::personalPath() const {
     return Paths::file(Paths::personalWordsFile);
 }
 
-std::set<std::string> SpellChecker::loadPersonal() const {
+std::set<std::string> SpellChecker::loadPersonal() {
     std::set<std::string> out;
     const LoadResult result = SafeJSON::load(personalPath());
+    personalProblem_ = result.error;
+    personalCanSave_ = result.canSave;
     if (!result.value || !result.value->is_array())
         return out;
     for (const auto& element : *result.value) {
@@ -470,10 +472,20 @@ bool SpellChecker::addPersonal(std::string_view word) {
         return false;
     personal_.insert(w);
     cache_.erase(w);
+    // A file that could not be read holds words of the user's: it is never replaced by this list.
+    if (!personalCanSave_)
+        return false;
     nlohmann::json list = nlohmann::json::array();
     for (const auto& p : personal_)
         list.push_back(p);
-    return SafeJSON::save(list, personalPath(), {.privateFile = true}).ok;
+    return SafeJSON::save(list, personalPath()).ok;
+}
+
+std::optional<std::string> SpellChecker::takePersonalProblem() {
+    if (personalTold_)
+        return std::nullopt;
+    personalTold_ = true;
+    return personalProblem_;
 }
 
 std::string SpellChecker::matchCase(std::string_view replacement, std::string_view like) {

@@ -87,9 +87,14 @@ public:
 
     std::string personalPath() const;
     const std::set<std::string>& personal() const { return personal_; }
+    // What was wrong with the personal word file when it was read (which file
+    // and why), or none. A file that could not be opened is never written.
+    const std::optional<std::string>& personalProblem() const { return personalProblem_; }
+    // The same sentence, the first time only: it is said once per checker.
+    std::optional<std::string> takePersonalProblem();
 
 private:
-    std::set<std::string> loadPersonal() const;
+    std::set<std::string> loadPersonal();
     // Built on first use and kept.
     void vocabulary();
     bool inVocabulary(const std::string& word) const;
@@ -109,6 +114,9 @@ private:
 
     WordData* data_;
     std::unordered_map<std::string, Answer> cache_;
+    std::optional<std::string> personalProblem_;
+    bool personalTold_ = false;
+    bool personalCanSave_ = true;
     std::set<std::string> personal_;
 
     // The vocabulary: the spelling list as stored, and the curated word lists lower-cased.

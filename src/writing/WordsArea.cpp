@@ -16,6 +16,10 @@ std::shared_ptr<Screen> journal() {
     return JournalScreens::menu();
 }
 
+void openJournal() {
+    JournalScreens::open();
+}
+
 void quickNote() {
     QuickNotePanel::show();
 }

@@ -11,6 +11,8 @@ namespace WordsArea {
 
 std::shared_ptr<Screen> dictionary();
 std::shared_ptr<Screen> journal();
+// The journal menu on the main window, read on a worker when it is large.
+void openJournal();
 void quickNote();
 void selfTest(SelfTester& tester);
 

@@ -1,6 +1,8 @@
+#include "OtherUser.h"
 #include "ScratchDir.h"
 #include "data/SafeJSON.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -111,6 +113,42 @@ TEST(StrictReaders, ArraysOfObjectsAreWholeOrNothing) {
         EXPECT_EQ(SafeJSON::arrayOfObjects(&v), nullptr) << text;
     }
     EXPECT_EQ(SafeJSON::arrayOfObjects(nullptr), nullptr);
+}
+
+TEST(Parse, RefusesNestingBeyondTheOneLimit) {
+    const int limit = SafeJSON::maxDepth;
+    auto lists = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    auto objects = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "{\"k\":";
+        return text + "1" + std::string(depth, '}');
+    };
+    const struct {
+        const char* label;
+        std::string text;
+        bool parses;
+    } cases[] = {
+        {"lists at the limit", lists(limit), true},
+        {"lists one deeper", lists(limit + 1), false},
+        {"objects at the limit", objects(limit), true},
+        {"objects one deeper", objects(limit + 1), false},
+        {"a million deep", lists(1000000), false},
+        {"brackets inside a string do not count", "\"" + std::string(100000, '[') + "\"", true},
+        {"nor after an escaped quote", R"(["\"[[[[", 1])", true},
+        {"a bare number", "42", true},
+        {"not json", "{", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto value = SafeJSON::parse(c.text);
+        ASSERT_EQ(value.has_value(), c.parses);
+        if (c.parses) {
+            // What was let in can be copied and written back without running out of stack.
+            const json copy = *value;
+            EXPECT_EQ(SafeJSON::parse(copy.dump()), copy);
+        }
+    }
 }
 
 TEST(LoadContract, OutcomesByContent) {
@@ -357,15 +395,104 @@ TEST(Save, FailuresReportASentenceAndLeaveNoTemporaryFile) {
     EXPECT_EQ(entries, 2) << "only the plain file and the folder remain";
 }
 
-TEST(Save, KeepsTheModeOfTheFileItReplaces) {
+TEST(Save, EveryFileIsForTheUserAloneAndAnUnreadableOneIsNeverReplaced) {
     ScratchDir dir;
-    const std::string path = dir.file("x.json");
-    ScratchDir::write(path, "{}");
-    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-    ASSERT_TRUE(SafeJSON::save(json::object({{"a", 1}}), path).ok);
-    struct stat st {};
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    const mode_t umaskBefore = ::umask(0);
+    const std::string fresh = dir.file("fresh.json");
+    ASSERT_TRUE(SafeJSON::save(json::object(), fresh).ok);
+    const std::string older = dir.file("older.json");
+    ScratchDir::write(older, "{}");
+    ASSERT_EQ(chmod(older.c_str(), 0644), 0);
+    ASSERT_TRUE(SafeJSON::save(json::object({{"a", 1}}), older).ok);
+    ::umask(umaskBefore);
+    for (const std::string& path : {fresh, older}) {
+        struct stat st {};
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << path;
+    }
+
+    if (!OtherUser::available())
+        GTEST_SKIP() << "no other user to be";
+    OtherUser::ownFolder(dir.path());
+    const std::string theirs = dir.file("personal_words.json");
+    ScratchDir::write(theirs, R"(["mine"])");
+    OtherUser::makeUnreadable(theirs);
+    EXPECT_EQ(OtherUser::run([&theirs]() -> std::string {
+                  const auto r = SafeJSON::save(json::array({"new"}), theirs);
+                  if (r.ok)
+                      return "replaced";
+                  return r.error.value_or("");
+              }),
+              "personal_words.json could not be opened, so nothing new will be saved to it this time.");
+    OtherUser::restore(theirs);
+    EXPECT_EQ(ScratchDir::read(theirs), R"(["mine"])");
+}
+
+TEST(LoadContract, AFileOverItsLimitIsKeptAsideUnread) {
+    ScratchDir dir;
+    const std::string path = dir.file("scores.json");
+    const struct {
+        const char* label;
+        std::uint64_t size;
+        bool used;
+    } cases[] = {
+        {"at the limit", SafeJSON::sizeLimit, true},
+        {"one byte over", SafeJSON::sizeLimit + 1, false},
+        {"300 MB", std::uint64_t(300) << 20, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // A list padded with spaces, sparse where it is not read at all.
+        ScratchDir::write(path, "[");
+        fs::resize_file(path, c.size);
+        if (c.used) {
+            std::string bytes = "[" + std::string(c.size - 2, ' ') + "]";
+            ScratchDir::write(path, bytes);
+        }
+        const LoadResult r = SafeJSON::load(path);
+        EXPECT_EQ(r.value.has_value(), c.used);
+        EXPECT_TRUE(r.canSave);
+        if (!c.used) {
+            EXPECT_EQ(r.error,
+                      "scores.json was larger than 8 MB, far more than Tarvelo ever writes, so it was "
+                      "not read. A copy was saved as scores.json.corrupt-1.");
+            EXPECT_EQ(fs::file_size(path + ".corrupt-1"), c.size);
+            fs::remove(path + ".corrupt-1");
+        }
+    }
+}
+
+TEST(Leftovers, OnlyOurOwnTemporaryCopiesGo) {
+    ScratchDir dir;
+    const struct {
+        std::string name;
+        bool ours;
+    } entries[] = {
+        {".scores.json.aB3dE9", true},    {".journal_entries.json.ZZZZZZ", true},
+        {"saved_hangman.json.tmp", true}, {"scores.json", false},
+        {".scores.json.aB3dE", false},   // five letters: not what a save makes
+        {".scores.json.aB3dE9x", false}, // seven
+        {".scores.json.aB-dE9", false},   {".holiday.json.aB3dE9", false}, // not one of our files
+        {"scores.json.tmp.bak", false},
+    };
+    for (const auto& e : entries)
+        ScratchDir::write(dir.file(e.name), "x");
+    // Never a folder and never through a link, whatever their names.
+    fs::create_directories(dir.file(".session_data.json.Folder"));
+    ScratchDir::write(dir.file("elsewhere"), "kept");
+    fs::create_symlink(dir.file("elsewhere"), dir.file(".user_profile.json.Linked"));
+
+    auto removed =
+        SafeJSON::removeLeftovers(dir.path(), {"scores.json", "journal_entries.json", "saved_hangman.json",
+                                               "session_data.json", "user_profile.json"});
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{".journal_entries.json.ZZZZZZ", ".scores.json.aB3dE9",
+                                                 "saved_hangman.json.tmp"}));
+    for (const auto& e : entries)
+        EXPECT_EQ(fs::exists(dir.file(e.name)), !e.ours) << e.name;
+    EXPECT_TRUE(fs::is_directory(dir.file(".session_data.json.Folder")));
+    EXPECT_TRUE(fs::is_symlink(dir.file(".user_profile.json.Linked")));
+    EXPECT_EQ(ScratchDir::read(dir.file("elsewhere")), "kept");
 }
 
 // A writer killed at random moments must leave either the old or the new

@@ -145,6 +145,16 @@ TEST_F(GamesMenuTest, ASaveThatCannotBeUsedIsExplainedBeforeANewGameStarts) {
          SavedGames::corruptMessage("Word Chain"), ".corrupt-1"},
         {"not a save", [] { ScratchDir::write(savePath(), R"({"hello": "world"})"); },
          SavedGames::corruptMessage("Word Chain"), ".bad"},
+        // A good save with one more key nested a million levels deep: once
+        // read, every copy of it on the way to the resume menu overflowed the stack.
+        {"nested a million levels deep",
+         [] {
+             std::string text = GameSaveTests::chainSave({"apple"}).dump();
+             text.pop_back();
+             ScratchDir::write(savePath(), text + R"(,"extra":)" + std::string(1000000, '[') +
+                                               std::string(1000000, ']') + "}");
+         },
+         SavedGames::corruptMessage("Word Chain"), ".corrupt-1"},
         {"newer",
          [] {
              SaveSlot::atomicWrite(GameSaveTests::chainSave({"apple"}, [](json& s) { s["version"] = 2; }),
@@ -170,7 +180,7 @@ TEST_F(GamesMenuTest, ASaveThatCannotBeUsedIsExplainedBeforeANewGameStarts) {
         EXPECT_EQ(recorder->entries().at(1).text, "Mini! Starting letter: S.");
         EXPECT_FALSE(recorder->entries().at(1).interrupt) << "the opening line waits behind the notice";
         if (*c.keptAs)
-            EXPECT_TRUE(fs::exists(savePath() + c.keptAs));
+            EXPECT_EQ(ScratchDir::read(savePath() + c.keptAs), before) << "kept as it was";
         else if (fs::is_regular_file(savePath()))
             EXPECT_EQ(ScratchDir::read(savePath()), before) << "left as it was";
         else

@@ -1,3 +1,4 @@
+#include "OtherUser.h"
 #include "ScratchDir.h"
 #include "data/SafeJSON.h"
 #include "games/SaveSlot.h"
@@ -75,17 +76,24 @@ TEST(SaveSlot, ABadSnapshotNeverDeletesAnInvalidSaveMovedAside) {
 }
 
 TEST(SaveSlot, AFileWithoutReadPermissionIsUnreadableAndKept) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
+    if (!OtherUser::available())
+        GTEST_SKIP() << "no other user to be";
     ScratchDir dir;
+    OtherUser::ownFolder(dir.path());
     const std::string path = dir.file("s.json");
     ASSERT_TRUE(SaveSlot::atomicWrite(chainSave({"apple"}), path));
-    ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    auto slot = std::make_shared<SaveSlot>("word_chain", path);
-    EXPECT_EQ(slot->load().status, SaveStatus::unreadable);
-    EXPECT_FALSE(slot->save(chainSave({"apple", "egg"}), true));
-    slot->discard();
-    chmod(path.c_str(), 0644);
+    OtherUser::makeUnreadable(path);
+    EXPECT_EQ(OtherUser::run([&path]() -> std::string {
+                  auto slot = std::make_shared<SaveSlot>("word_chain", path);
+                  if (slot->load().status != SaveStatus::unreadable)
+                      return "not unreadable";
+                  if (slot->save(chainSave({"apple", "egg"}), true))
+                      return "saved over it";
+                  slot->discard();
+                  return "";
+              }),
+              "");
+    OtherUser::restore(path);
     EXPECT_EQ(chainIn(fileJSON(path)), std::vector<std::string>{"apple"});
 }
 

@@ -121,6 +121,29 @@ TEST(UpdateEnvelope, SaysWhyItCouldNotBeRead) {
     }
 }
 
+// Nothing this deep was ever signed, and it is refused before anything walks it.
+TEST(UpdateEnvelope, ADeeplyNestedManifestIsTheWrongKeysNeverACrash) {
+    const Signer signer;
+    const std::string signature = signer.signature(manifest());
+    const std::string deep = std::string(400000, '[') + std::string(400000, ']');
+    const struct {
+        const char* label;
+        std::string bytes;
+        std::string_view message;
+    } cases[] = {
+        {"a manifest with a key 400,000 levels deep",
+         R"({"manifest": {"version": "9.9.9", "url": "https://x/t.tar.gz", "x": )" + deep +
+             R"(}, "signature": ")" + signature + R"("})",
+         AppUpdate::wrongKey},
+        {"brackets that never close", std::string(400000, '['), AppUpdate::unreadable},
+    };
+    for (const auto& c : cases) {
+        const auto result = AppUpdate::evaluate(c.bytes, "1.2.0", {signer.publicB64()});
+        EXPECT_FALSE(result.info.has_value()) << c.label;
+        EXPECT_EQ(result.message, c.message) << c.label;
+    }
+}
+
 TEST(UpdateEnvelope, OffersOnlyNewerVersionsInTheManifestsOwnSpelling) {
     const Signer signer;
     const auto evaluate = [&](const std::string& offered, const std::string& running) {

@@ -171,7 +171,9 @@ TEST_F(FeedbackPanelTest, FeedbackThatCannotBeKeptStaysInThePanel) {
     ASSERT_TRUE(sheet());
     sheet()->answer(true);
     finishSending();
+    // Which file, and why, first.
     EXPECT_EQ(last(),
+              "feedback_queue.json could not be opened, so nothing new will be saved to it this time. "
               "Your feedback could not be sent, and it could not be saved on this computer either. Your "
               "message is still here, so you can try again.");
     ASSERT_TRUE(panel());

@@ -316,6 +316,49 @@ TEST_F(FeedbackSendTest, RefusedRecordStaysWithTheLaterOnesInOrder) {
     EXPECT_EQ(posted(), (std::vector<std::string>{"one", "two", "two", "two", "two", "three"}));
 }
 
+// Whether a record was taken is the status of the host it was meant for: a
+// long answer is no failure, and the message and install id never go on to
+// another host because an answer says so.
+TEST_F(FeedbackSendTest, OnlyTheStatusCountsAndNoRedirectLeavesTheHost) {
+    const std::string here = host->url().substr(0, host->url().rfind("/beta/"));
+    const std::string elsewhere = "http://localhost:" + here.substr(here.rfind(':') + 1);
+    const struct {
+        const char* label;
+        json program;
+        int sent;
+        std::vector<std::string> arrivedAt;
+    } cases[] = {
+        {"a 200 with a 2 MiB answer", {{"body_bytes", 2 << 20}}, 1, {"/beta/feedback"}},
+        {"a 307 to another host", {{"redirect", elsewhere + "/beta/moved"}}, 0, {"/beta/feedback"}},
+        {"a 308 to another host",
+         {{"redirect", elsewhere + "/beta/moved"}, {"status", 308}},
+         0,
+         {"/beta/feedback"}},
+        {"a 307 on the same host",
+         {{"redirect", here + "/beta/moved"}},
+         1,
+         {"/beta/feedback", "/beta/moved"}},
+        {"a 303 on the same host, which would lose the record",
+         {{"redirect", here + "/beta/moved"}, {"status", 303}},
+         0,
+         {"/beta/feedback"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        host->begin();
+        std::filesystem::remove(file("feedback_queue.json"));
+        program(c.program);
+        queueMessages({"hello"});
+        const Feedback::Counts counts = Feedback::flush();
+        EXPECT_EQ(counts.sent, c.sent);
+        EXPECT_EQ(counts.queued, 1 - c.sent) << "a record not taken stays queued";
+        std::vector<std::string> paths;
+        for (const auto& entry : log())
+            paths.push_back(entry["path"]);
+        EXPECT_EQ(paths, c.arrivedAt);
+    }
+}
+
 TEST_F(FeedbackSendTest, AnswerLaterThanTheTimeOutIsNotDelivered) {
     Feedback::requestTimeout = 0.3;
     program({{"delay", 1.0}});

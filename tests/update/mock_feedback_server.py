@@ -6,9 +6,13 @@ Usage: mock_feedback_server.py [--host 127.0.0.1] [--port 0]
 Prints "PORT <n>" once it listens. POST /beta/feedback takes one JSON record
 and answers 200, unless a program says otherwise.
 Control endpoints (never logged):
-  POST /__program  {"refuse": ["message", ...], "delay": 1.5, "status": 503}
+  POST /__program  {"refuse": ["message", ...], "delay": 1.5, "status": 503,
+                    "body_bytes": 2000000, "redirect": "http://..."}
                    refuses (with "status", default 500) every record whose
-                   "message" is listed; answers every record "delay" seconds late
+                   "message" is listed; answers every record "delay" seconds late;
+                   answers with a body of "body_bytes" bytes; answers every post to
+                   /beta/feedback with "status" (default 307) and a Location of
+                   "redirect" (POST /beta/moved takes records like /beta/feedback)
   POST /__reset    forgets the program and the log
   GET  /__log      the JSON list of posts, in the order they arrived: "record"
                    (the parsed body), "agent", "type" (Content-Type), "status",
@@ -38,8 +42,10 @@ class Handler(BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def send(self, status, body=b"{}"):
+    def send(self, status, body=b"{}", location=None):
         self.send_response(status)
+        if location:
+            self.send_header("Location", location)
         self.send_header("Content-Type", "application/json")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
@@ -74,7 +80,7 @@ class Handler(BaseHTTPRequestHandler):
                 STARTED[0] = 0
                 GENERATION[0] += 1
             return self.send(200)
-        if self.path != "/beta/feedback":
+        if self.path not in ("/beta/feedback", "/beta/moved"):
             return self.send(404)
         started = time.monotonic()
         with LOCK:
@@ -86,18 +92,24 @@ class Handler(BaseHTTPRequestHandler):
         except ValueError:
             record = None
         status = 200
+        location = None
         if not isinstance(record, dict):
             status = 400
         elif record.get("message") in program.get("refuse", []):
             status = int(program.get("status", 500))
+        elif program.get("redirect") and self.path == "/beta/feedback":
+            status = int(program.get("status", 307))
+            location = program["redirect"]
         time.sleep(float(program.get("delay", 0)))
         with LOCK:
             if generation != GENERATION[0]:
                 return self.send(status)
             LOG.append({"record": record, "agent": self.headers.get("User-Agent", ""),
                         "type": self.headers.get("Content-Type", ""), "status": status,
+                        "path": self.path, "host": self.headers.get("Host", ""),
                         "started": started, "ended": time.monotonic()})
-        self.send(status)
+        size = int(program.get("body_bytes", 0))
+        self.send(status, b" " * size if size else b"{}", location)
 
 
 def main():

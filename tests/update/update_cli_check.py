@@ -124,11 +124,23 @@ for name, envelope_path, want_code, want_out in [
     ("one changed byte in the manifest", one_byte, 1, REJECTED),
     ("a signature with a line break", line_break, 1, REJECTED),
     ("an unreadable file", path("missing.json"), 2, "unreadable\n"),
+    ("a file over the envelope limit", write("huge.json", " " * 1048577), 2,
+     "too large: an envelope is at most 1048576 bytes\n"),
     ("a folder", work, 2, "unreadable\n"),
 ]:
     code, out = run([TEST_BUILD, "--verify-manifest", envelope_path], keys)
     check(f"--verify-manifest: {name} exits {want_code}", code == want_code and (want_out is None or out == want_out),
           f"exit {code}, printed {out!r}")
+# An unsigned manifest with a key nested 400,000 levels deep (800 KB): refused
+# by its signature like any other, never a crash on the way.
+DEEP_MANIFEST = ('{"version": "9.9.9", "url": "https://example.org/t.tar.gz", "x": ' + "[" * 400000 +
+                 "]" * 400000 + "}")
+deep = write("deep.json", '{"manifest": ' + DEEP_MANIFEST + ', "signature": "' + envelope["signature"] + '"}')
+code, out = run([TEST_BUILD, "--verify-manifest", deep], keys)
+check("--verify-manifest: a deeply nested manifest is the wrong key's", code == 1 and out == REJECTED,
+      f"exit {code}, printed {out!r}")
+code, out = run([TOOL, "sign", path("key"), write("deep.manifest.json", DEEP_MANIFEST)])
+check("the signing tool never signs what the program cannot read", code != 0, out)
 code, out = run([TEST_BUILD, "--verify-manifest", newer], keys)
 check("--verify-manifest: a newer version is not refused", "signature verifies : true" in out and
       out.endswith("  1.2.0 is not      : false\n"), out)
@@ -169,6 +181,8 @@ for name, data, want_code, want_out in [
     ("garbage", b"<html>Service unavailable</html>", 1,
      lines("false", "false", "The update server sent something unreadable.")),
     ("wrong key", open(wrong, "rb").read(), 1,
+     lines("false", "false", "The update was signed by the wrong key and was rejected. Nothing was changed.")),
+    ("deeply nested", open(deep, "rb").read(), 1,
      lines("false", "false", "The update was signed by the wrong key and was rejected. Nothing was changed.")),
 ]:
     target = os.path.join(root, "updates", "tarvelo-linux.json")

@@ -1,7 +1,9 @@
 #include "KeyInput.h"
 #include "ShellFixture.h"
 #include "app/AppDelegate.h"
+#include "app/Areas.h"
 #include "app/QuestionDialog.h"
+#include "data/Paths.h"
 #include "lookup/WordService.h"
 #include "ui/ListScreen.h"
 #include "ui/PromptField.h"
@@ -107,6 +109,52 @@ TEST_F(JournalTest, AMenuOverADamagedJournalSaysWhatHappened) {
     EXPECT_TRUE(heard("journal_entries.json was damaged and could not be read. A copy was saved as "
                       "journal_entries.json.corrupt-1."))
         << allSaid();
+}
+
+// A large journal was read whole at every visit to its menu, the user waiting
+// in silence; it is read once, on a worker, and again only when it changed.
+TEST_F(JournalTest, ALargeJournalIsReadOnAWorkerOnceUntilItChanges) {
+    nlohmann::json list = nlohmann::json::array();
+    for (int i = 1; i <= 600; ++i)
+        list.push_back(
+            {{"id", i}, {"title", "Day " + std::to_string(i)}, {"content", std::string(2000, 'w')}});
+    ScratchDir::write(store().path(), list.dump());
+    ASSERT_GT(std::filesystem::file_size(store().path()), JournalStore::quickReadSize);
+
+    const std::string home = topTitle();
+    Areas::journal();
+    EXPECT_EQ(said,
+              (std::vector<std::string>{"Opening your journal. It is a large one, so this takes a moment."}));
+    EXPECT_EQ(topTitle(), home) << "nothing waits on the main thread";
+    Areas::journal();
+    EXPECT_TRUE(heard("Your journal is still opening.")) << "a second press starts no second read";
+    dispatch->runPending();
+    EXPECT_EQ(topTitle(), "Vantrel's Journal (600 entries)");
+
+    window->pop();
+    said.clear();
+    Areas::journal();
+    EXPECT_EQ(topTitle(), "Vantrel's Journal (600 entries)") << "read once: shown at once";
+    EXPECT_FALSE(heard("Opening your journal. It is a large one, so this takes a moment."));
+
+    // Written by something else meanwhile: read again.
+    window->pop();
+    list.erase(list.begin());
+    ScratchDir::write(store().path(), list.dump());
+    Areas::journal();
+    dispatch->runPending();
+    EXPECT_EQ(topTitle(), "Vantrel's Journal (599 entries)");
+
+    // Gone elsewhere before it was read: the menu does not jump in.
+    window->pop();
+    list.erase(list.begin());
+    ScratchDir::write(store().path(), list.dump());
+    Areas::journal();
+    window->push(JournalScreens::entryList(true));
+    const std::string elsewhere = topTitle();
+    dispatch->runPending();
+    EXPECT_EQ(topTitle(), elsewhere);
+    EXPECT_EQ(store().entries.size(), 598u) << "but what was read is kept";
 }
 
 TEST_F(JournalTest, EntryListsAreNewestFirstAndCountTheWholeJournal) {
@@ -319,6 +367,44 @@ TEST_F(JournalTest, SpellCheckOfACleanEntryPraises) {
     dispatch->runPending();
     EXPECT_EQ(last(), "Spell check complete. No spelling errors found. Great job!");
     EXPECT_FALSE(e->checking);
+}
+
+// A draft or personal word file that exists but cannot be read (a folder in
+// its place stands in for a file left owned by root) is named, said why, and
+// never written over or removed; the user can still write and check.
+TEST_F(JournalTest, AnUnreadableDraftOrWordFileIsNamedAndLeftAlone) {
+    const std::string draft = store().draftPath();
+    const std::string words = Paths::file(Paths::personalWordsFile);
+    std::filesystem::create_directories(draft + "/inside");
+    std::filesystem::create_directories(words + "/inside");
+
+    auto* e = newEntry("Tuesday");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(said.at(0),
+              "journal_draft.json could not be opened, so nothing new will be saved to it this time.")
+        << allSaid();
+    type(e, "We sawe zorbleflax");
+    e->autosaveDraft(true);
+
+    said.clear();
+    e->startSpellCheck();
+    EXPECT_EQ(said.at(0), "personal_words.json could not be opened, so nothing new will be saved to it this "
+                          "time. Checking spelling, please wait.");
+    dispatch->runPending();
+    auto sheet = SpellCheckSheet::current();
+    ASSERT_TRUE(sheet);
+    while (!sheet->problems.empty() && sheet->problems[sheet->index].word != "zorbleflax")
+        sheet->ignore();
+    sheet->accept();
+    EXPECT_TRUE(
+        heard("zorbleflax will be accepted for now, but it could not be saved for next time. "
+              "personal_words.json could not be opened, so nothing new will be saved to it this time."))
+        << allSaid();
+    EXPECT_TRUE(e->checker->isKnown("zorbleflax")) << "accepted for this entry all the same";
+
+    EXPECT_TRUE(e->save(false));
+    for (const std::string& folder : {draft, words})
+        EXPECT_TRUE(std::filesystem::is_directory(folder + "/inside")) << folder;
 }
 
 TEST_F(JournalTest, SpellCheckStoppedOrOvertaken) {

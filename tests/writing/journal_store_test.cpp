@@ -186,6 +186,20 @@ TEST_F(JournalStoreTest, TheUsersFilesAreReadableByTheUserAlone) {
     EXPECT_EQ(mode(s.path()), 0600u);
 }
 
+TEST_F(JournalStoreTest, TheFileIsReadAgainOnlyWhenItChanged) {
+    JournalStore s = loaded();
+    EXPECT_TRUE(s.isCurrent());
+    ASSERT_TRUE(s.create("Mine", "written here"));
+    EXPECT_TRUE(s.isCurrent()) << "our own write is no change";
+    writeJournal(json::array({{{"id", 9}, {"title", "Elsewhere"}, {"content", "x"}}}));
+    EXPECT_FALSE(s.isCurrent());
+    s.load();
+    EXPECT_TRUE(s.isCurrent());
+    ASSERT_EQ(ids(s), std::vector<std::int64_t>{9});
+    std::filesystem::remove(s.path());
+    EXPECT_FALSE(s.isCurrent()) << "gone is a change too";
+}
+
 TEST_F(JournalStoreTest, AJournalFileMarkedReadOnlyIsNotWrittenOver) {
     JournalStore s = loaded();
     ASSERT_TRUE(s.create("First", "kept"));

@@ -1,5 +1,6 @@
 // Makes what the updater trusts: key pairs, signed update envelopes, and the
 // tarball of an installed copy that an envelope names. Usage: see usage().
+#include "data/SafeJSON.h"
 #include "platform/Crypto.h"
 #include "update/AppUpdate.h"
 
@@ -90,10 +91,8 @@ std::optional<nlohmann::json> readJson(const std::string& path) {
     const auto text = readAll(path);
     if (!text)
         return std::nullopt;
-    auto value = nlohmann::json::parse(*text, nullptr, false);
-    if (value.is_discarded())
-        return std::nullopt;
-    return value;
+    // The program reads envelopes with this parser too: what it refuses is never signed.
+    return SafeJSON::parse(*text);
 }
 
 int manifest(const std::vector<std::string>& args) {
