@@ -9,6 +9,12 @@ add_test(NAME data_lint COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/
 # Every game word must have an offline definition (tools/make-offline-dictionary regenerates them).
 add_test(NAME offline_dictionary_covers_game_words
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make-offline-dictionary --coverage)
+# A word of a game or a lesson read with WordNet's own wording is refused: each is written by hand.
+add_test(NAME offline_dictionary_refuses_wordnet_wording
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make-offline-dictionary --coverage
+                 --data ${CMAKE_SOURCE_DIR}/tests/fixtures/offline-dictionary/wordnet-definition)
+set_tests_properties(offline_dictionary_refuses_wordnet_wording PROPERTIES
+    PASS_REGULAR_EXPRESSION "pixel \\(a lesson\\) has a WordNet definition.*saxophone \\(hard\\) has a WordNet definition")
 # The lint must still find the faults planted in the loader's fixture.
 add_test(NAME data_lint_finds_faults
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/lint-data
