@@ -9,6 +9,12 @@ add_test(NAME data_lint COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/
 # Every game word must have an offline definition (tools/make-offline-dictionary regenerates them).
 add_test(NAME offline_dictionary_covers_game_words
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make-offline-dictionary --coverage)
+# A word of a game or a lesson read with WordNet's own wording is refused: each is written by hand.
+add_test(NAME offline_dictionary_refuses_wordnet_wording
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/make-offline-dictionary --coverage
+                 --data ${CMAKE_SOURCE_DIR}/tests/fixtures/offline-dictionary/wordnet-definition)
+set_tests_properties(offline_dictionary_refuses_wordnet_wording PROPERTIES
+    PASS_REGULAR_EXPRESSION "pixel \\(a lesson\\) has a WordNet definition.*saxophone \\(hard\\) has a WordNet definition")
 # The lint must still find the faults planted in the loader's fixture.
 add_test(NAME data_lint_finds_faults
          COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/lint-data
@@ -16,7 +22,8 @@ add_test(NAME data_lint_finds_faults
 set_tests_properties(data_lint_finds_faults PROPERTIES
     PASS_REGULAR_EXPRESSION "hangman entry 2 needs a text word and a text hint")
 # The lint refuses each fault it guards the learner against, one small fixture each: a vowel-less
-# lesson vocabulary word, an abbreviation in the spelling list, a missing weekday or month, a
+# lesson vocabulary word, an abbreviation in the spelling list, a list word that hides a learner's
+# misspelling, a missing weekday or month, a title the spell checker would flag ("Mr"), a
 # Category Challenge answer that is neither on its list nor a word or is written so the game cannot
 # take it, an exercise a learner would type otherwise than it is written from what is read out (a
 # silent space, a number or symbol name that is a word), an unexplained way of reading capitals, a

@@ -97,8 +97,8 @@ std::vector<std::string> aboutLines() {
         "Attribution-ShareAlike licence, version 4.0. Wiktionary is hosted by the Wikimedia Foundation.",
         "Some definitions come through the Free Dictionary API, " + serviceAddress() +
             ", which is drawn from Wiktionary under the same licence.",
-        "Spelling list from SCOWL by Kevin Atkinson, and built-in definitions from WordNet 3.0 by Princeton "
-        "University (see Acknowledgements)",
+        "Spelling list from SCOWL by Kevin Atkinson, and synonyms from WordNet 3.0 by Princeton University "
+        "(see Acknowledgements)",
         "Support: " + str(C::supportEmail),
         str(C::copyright),
     };

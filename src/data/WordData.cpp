@@ -326,6 +326,8 @@ void WordData::loadSmall() {
     if (const auto v = json("spell_checker_rules.json"); v && v->is_object()) {
         contractionStems = setOf<std::set<std::string>>(stringList(member(*v, "contraction_stems")));
         contractionSuffixes = setOf<std::set<std::string>>(stringList(member(*v, "contraction_suffixes")));
+        abbreviations = setOf<std::set<std::string>>(stringList(member(*v, "abbreviations")));
+        misspellings = objectOfStrings(member(*v, "misspellings"));
     }
 
     const auto manifestValue = json("manifest.json");

@@ -158,6 +158,11 @@ public:
     std::string inappropriateResponse{defaultInappropriateResponse};
     std::set<std::string> contractionStems;
     std::set<std::string> contractionSuffixes;
+    // Everyday abbreviations of a journal ("Mr", "pm"), as they are usually written: the spell
+    // checker accepts them, the games never take them.
+    std::set<std::string> abbreviations;
+    // Misspellings too far from the word meant for the checker's edits to find it ("wot": "what").
+    std::map<std::string, std::string> misspellings;
     nlohmann::json manifest = nlohmann::json::object();
     std::unordered_set<std::string> curated;
     std::unordered_set<std::string> anagramIndex;

@@ -71,19 +71,21 @@ void spelling(SelfTester& t) {
          {std::string("I don't know."), "It's " + name + "'s dog.",
           std::string("can't won't shouldn't they're we've I'd I'm o'clock"),
           std::string("The girls' bags are here."), std::string("NASA and the TVI met."),
-          std::string("It cost $20 in 2026.")}) {
+          std::string("It cost $20 in 2026."),
+          std::string("Mr and Mrs Brown met Dr Green on the 1st at 3pm, ok.")}) {
         const auto problems = checker.check(sentence);
         t.check("not flagged: " + sentence, problems && problems->empty(),
                 [&] { return SelfTester::plain(problemWords(problems)); });
     }
 
-    for (const auto& [wrong, right] :
-         std::vector<std::pair<std::string, std::string>>{{"helllo", "hello"},
-                                                          {"teh", "the"},
-                                                          {"recieve", "receive"},
-                                                          {"freind", "friend"},
-                                                          {"becuase", "because"},
-                                                          {"beleive", "believe"}}) {
+    for (const auto& [wrong, right] : std::vector<std::pair<std::string, std::string>>{{"helllo", "hello"},
+                                                                                       {"teh", "the"},
+                                                                                       {"recieve", "receive"},
+                                                                                       {"freind", "friend"},
+                                                                                       {"becuase", "because"},
+                                                                                       {"beleive", "believe"},
+                                                                                       {"sumer", "summer"},
+                                                                                       {"wot", "what"}}) {
         const auto answer = checker.checkWord(wrong);
         t.check(wrong + " is caught and " + right + " offered first",
                 !answer.valid && !answer.suggestions.empty() && answer.suggestions.front() == right,

@@ -125,18 +125,21 @@ KeyboardFeedbackScreen::KeyboardFeedbackScreen()
     board->setLine(board->puzzle, std::nullopt);
 }
 
-std::string KeyboardFeedbackScreen::intro() {
+std::string KeyboardFeedbackScreen::intro(bool screenReaderRunning) {
     const std::string alt(PlatformWords::optionKey);
     const std::string control(PlatformWords::commandKey);
     const std::string super(PlatformWords::controlKey);
     const std::string reader(PlatformWords::screenReader);
+    const std::string readerKeys =
+        screenReaderRunning ? ", and " + reader + " keeps its own keys: anything pressed with the " + reader +
+                                  " key, Insert or Caps Lock"
+                            : "";
     return "Keyboard feedback mode. Press any key to learn its position. Press Escape to exit. Some keys "
            "never "
            "reach Tarvelo: " +
-           alt + " Tab and the " + super + " key belong to the desktop, " + control +
-           " Q quits Tarvelo, the media keys need Fn, and " + reader +
-           " keeps its own keys: anything pressed with the " + reader +
-           " key, Insert or Caps Lock. Positions are described for the keyboard layout you are using now.";
+           alt + " Tab and the " + super + " key belong to the desktop, " + control + " Q quits Tarvelo" +
+           (screenReaderRunning ? ", the media keys need Fn" : ", and the media keys need Fn") + readerKeys +
+           ". Positions are described for the keyboard layout you are using now.";
 }
 
 std::optional<std::string> KeyboardFeedbackScreen::keyName(const KeyPress& press) {
@@ -222,7 +225,7 @@ void KeyboardFeedbackScreen::announceArrival(bool first) {
     capsOn_ = platform::capsLockOn().value_or(false);
     Speaker& speaker = Speaker::shared();
     speaker.note(title);
-    speaker.answer(first ? intro() : std::string(againLine), true);
+    speaker.answer(first ? intro(speaker.voiceOverRunning) : std::string(againLine), true);
 }
 
 void KeyboardFeedbackScreen::rawKeyDown(const KeyPress& press) {

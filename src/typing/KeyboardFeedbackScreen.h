@@ -8,12 +8,13 @@
 // The key finder: while it is on top every key pressed is named and placed
 // on the keyboard layout in use, with the finger that types it, and every
 // modifier is named as it goes down. It captures all keys, so nothing the user
-// presses runs a command; a plain Escape leaves.
+// presses runs a command but Control+Q, which quits; a plain Escape leaves.
 class KeyboardFeedbackScreen : public TypingBoardScreen {
 public:
     KeyboardFeedbackScreen();
 
-    static std::string intro();
+    // The screen reader's own keys are named only while one runs.
+    static std::string intro(bool screenReaderRunning);
     static constexpr const char* againLine = "Keyboard feedback. Press any key. Escape leaves.";
 
     // The key's name: a function key, a named key, the character typed, the

@@ -228,6 +228,7 @@ void SpellChecker::vocabulary() {
         stems_ = data.contractionStems;
     else
         stems_.insert(fallbackStems().begin(), fallbackStems().end());
+    abbreviations_ = data.abbreviations;
 }
 
 bool SpellChecker::inVocabulary(const std::string& word) const {
@@ -253,7 +254,8 @@ bool SpellChecker::isPersonalOrVocabulary(const std::string& word) const {
 bool SpellChecker::isKnown(std::string_view word) {
     vocabulary();
     std::string w = lowerWords(word);
-    if (isPersonalOrVocabulary(w))
+    // A lower-case abbreviation ("pm", "ok") is a word in any case; "Mr" is checked as written.
+    if (isPersonalOrVocabulary(w) || abbreviations_.contains(w))
         return true;
     for (std::size_t at; (at = w.find(rightQuote)) != std::string::npos;)
         w.replace(at, rightQuote.size(), "'");
@@ -302,6 +304,10 @@ bool SpellChecker::isCheckable(std::string_view word) {
 SpellChecker::Answer SpellChecker::checkWord(std::string_view word) {
     const std::string trimmed = Unicode::trimSpaces(word);
     if (!isCheckable(trimmed))
+        return {};
+    vocabulary();
+    // "Mr" and "Dr" are words as written; the cache below knows words in lower case only.
+    if (abbreviations_.contains(trimmed))
         return {};
     std::string key = lowerWords(trimmed);
     if (auto it = cache_.find(key); it != cache_.end())
@@ -397,9 +403,18 @@ std::vector<std::string> SpellChecker::suggest(std::string_view word, std::size_
         return a.word < b.word;
     });
     std::vector<std::string> out;
+    // "mr" is most likely "Mr" without its capital, and "wot" is "what", which no single edit reaches.
+    for (const auto& a : abbreviations_)
+        if (out.size() < limit && a != w && lowerWords(a) == w)
+            out.push_back(a);
+    if (const auto meant = data_->misspellings.find(w);
+        meant != data_->misspellings.end() && out.size() < limit && inVocabulary(meant->second))
+        out.push_back(meant->second);
     for (auto& r : ranked) {
         if (out.size() >= limit)
             break;
+        if (std::find(out.begin(), out.end(), r.word) != out.end())
+            continue;
         if (!ContentFilter::containsProfanity(r.word))
             out.push_back(std::move(r.word));
     }
@@ -439,7 +454,9 @@ std::vector<SpellChecker::Found> SpellChecker::findWords(std::string_view text) 
             i += quote;
             ++unit;
         }
-        out.push_back({{beginUnit, unit - beginUnit}, std::string(text.substr(begin, i - begin))});
+        const bool afterDigit = begin > 0 && text[begin - 1] >= '0' && text[begin - 1] <= '9';
+        out.push_back(
+            {{beginUnit, unit - beginUnit}, std::string(text.substr(begin, i - begin)), afterDigit});
     }
     return out;
 }
@@ -452,7 +469,8 @@ std::optional<std::vector<SpellChecker::Problem>> SpellChecker::check(std::strin
     std::int64_t done = 0;
     for (const auto& f : found) {
         // Words are letters and apostrophes only, so the checks of checkWord are all that is needed.
-        if (f.word.size() >= 2) {
+        // Letters straight after a number are its ending or its unit ("1st", "5km"), not a word.
+        if (f.word.size() >= 2 && !f.afterDigit) {
             Answer answer = checkWord(f.word);
             if (!answer.valid)
                 problems.push_back({f.range, f.word, std::move(answer.suggestions)});

@@ -55,6 +55,8 @@ public:
     struct Found {
         Range range;
         std::string word;
+        // Straight after a digit: the end of "21st" or "5km", which is not checked.
+        bool afterDigit = false;
     };
 
     // Called after every 200 words and once at the end; false stops the check.
@@ -69,6 +71,8 @@ public:
     // The built-in word data is the program's own unless another store is given.
     explicit SpellChecker(WordData* data = nullptr);
 
+    // Case never matters, except for the abbreviations written with a capital ("Mr"), which
+    // only checkWord accepts, and only as they are written.
     bool isKnown(std::string_view word);
     static bool isCheckable(std::string_view word);
     Answer checkWord(std::string_view word);
@@ -127,4 +131,6 @@ private:
     std::unordered_set<std::string> common_;
     std::set<std::string> suffixes_;
     std::set<std::string> stems_;
+    // Everyday abbreviations as usually written: "ok" in any case, "Mr" only so.
+    std::set<std::string> abbreviations_;
 };

@@ -55,6 +55,17 @@ TEST_F(ShellActions, AboutNamesTheVersionAndTheCredits) {
     EXPECT_EQ(Shell::userGuide()->lines.front(), "TARVELO USER GUIDE");
 }
 
+TEST_F(ShellActions, EveryParagraphOfTheGuideFitsOneReadingLine) {
+    // The reading screen speaks and shows a paragraph as one line: a long one cannot be re-read in parts.
+    const auto lines = Shell::userGuide()->lines;
+    ASSERT_GT(lines.size(), 50u);
+    for (const auto& line : lines) {
+        const auto characters = std::count_if(
+            line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+        EXPECT_LE(characters, 300) << line;
+    }
+}
+
 TEST_F(ShellActions, ExportSaysWhereOrWhyNot) {
     const std::string path = file("Tarvelo Stats.txt");
     EXPECT_EQ(Shell::exportStatsTo(path),

@@ -455,10 +455,22 @@ TEST_F(TypingScreensTest, KeyboardFeedbackNamesKeysAndLeavesOnAPlainEscape) {
     window->setRoot(TypingArea::typingMenu());
     auto screen = std::make_shared<KeyboardFeedbackScreen>();
     window->push(screen);
-    EXPECT_TRUE(heard(KeyboardFeedbackScreen::intro()));
+    EXPECT_TRUE(heard(KeyboardFeedbackScreen::intro(Speaker::shared().voiceOverRunning)));
     EXPECT_TRUE(screen->capturesAllKeys());
-    for (const char* word : {"Option", "Command", "VoiceOver", "Mac"})
-        EXPECT_EQ(KeyboardFeedbackScreen::intro().find(word), std::string::npos) << word;
+    for (const bool orca : {false, true})
+        for (const char* word : {"Option", "Command", "VoiceOver", "Mac"})
+            EXPECT_EQ(KeyboardFeedbackScreen::intro(orca).find(word), std::string::npos) << word;
+    // Orca's keys are worth a sentence only while Orca runs.
+    EXPECT_EQ(
+        KeyboardFeedbackScreen::intro(false),
+        "Keyboard feedback mode. Press any key to learn its position. Press Escape to exit. Some keys never "
+        "reach Tarvelo: Alt Tab and the Super key belong to the desktop, Control Q quits Tarvelo, and the "
+        "media keys need Fn. Positions are described for the keyboard layout you are using now.");
+    EXPECT_NE(
+        KeyboardFeedbackScreen::intro(true).find(
+            "the media keys need Fn, and Orca keeps its own keys: anything pressed with the Orca key, Insert "
+            "or Caps Lock."),
+        std::string::npos);
 
     struct Case {
         KeyPress key;

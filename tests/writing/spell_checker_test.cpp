@@ -123,6 +123,45 @@ TEST_F(SpellCheckerTest, RankedBySlipsAndTwoEditsAwayUpToFifteenLetters) {
     EXPECT_TRUE(checker.suggest("responsabilitees", 3).empty()) << "16 letters: no search two edits away";
 }
 
+TEST_F(SpellCheckerTest, EverydayAbbreviationsPassAndHiddenMisspellingsAreCaught) {
+    SpellChecker checker;
+    struct Case {
+        const char* word;
+        bool valid;
+        const char* first; // the first suggestion of a word refused
+    };
+    const Case cases[] = {
+        {"Mr", true, ""},       {"Mrs", true, ""},       {"Ms", true, ""},           {"Dr", true, ""},
+        {"St", true, ""},       {"Jr", true, ""},        {"am", true, ""},           {"pm", true, ""},
+        {"ok", true, ""},       {"Ok", true, ""},        {"PM", true, ""},           {"etc", true, ""},
+        {"mr", false, "Mr"},    {"dr", false, "Dr"},     {"sumer", false, "summer"}, {"wen", false, "when"},
+        {"wot", false, "what"}, {"cud", false, "could"}, {"dept", false, ""},        {"approx", false, ""},
+        {"tues", false, ""},
+    };
+    for (const auto& c : cases) {
+        const auto answer = checker.checkWord(c.word);
+        EXPECT_EQ(answer.valid, c.valid) << c.word;
+        if (*c.first) {
+            ASSERT_FALSE(answer.suggestions.empty()) << c.word;
+            EXPECT_EQ(answer.suggestions.front(), c.first) << c.word;
+        }
+    }
+    // "Mr" as written is no reason to accept "mr" later, nor the other way round.
+    EXPECT_FALSE(checker.checkWord("mr").valid);
+    EXPECT_TRUE(checker.checkWord("Mr").valid);
+}
+
+TEST_F(SpellCheckerTest, TheEndingOfANumberIsNoWord) {
+    SpellChecker checker;
+    const auto problems = checker.check("On the 1st and 22nd of May I ran 5km at 3pm down Main St, not st.");
+    ASSERT_TRUE(problems);
+    std::vector<std::string> flagged;
+    for (const auto& p : *problems)
+        flagged.push_back(p.word);
+    // Only the lower-case "st" standing alone is a slip.
+    EXPECT_EQ(flagged, (Words{"st"}));
+}
+
 TEST_F(SpellCheckerTest, ProgressComesEvery200WordsAndAtTheEnd) {
     SpellChecker checker;
     std::string text;
