@@ -83,13 +83,17 @@ bool KeyRouter::route(const KeyPress& press, const Context& context) {
     if (type == Type::keyDown && std::getenv("TV_DEBUG_KEYS"))
         trace(press, context);
 
+    // The screen reader stops speaking at every key, in whichever window it is pressed.
+    if (type == Type::keyDown)
+        Speaker::shared().readerStopped();
     // A copy, so a handler that removes itself finishes safely.
     if (ModalKeys::Handler handler = ModalKeys::current; handler && handler(press))
         return true;
     // While a dialog is up every key is the dialog's: a command would change
     // the screens behind it, which the user cannot reach.
     if (!context.hasMainWindow || context.modalWindow) {
-        if (type == Type::keyDown && !context.panelHelp.empty() && KeyMap::aliasCommand(press) == Command::help) {
+        if (type == Type::keyDown && !context.panelHelp.empty() &&
+            KeyMap::aliasCommand(press) == Command::help) {
             Speaker::shared().help(context.panelHelp, true);
             return true;
         }
