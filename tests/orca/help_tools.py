@@ -116,7 +116,8 @@ def main():
         lines = press(name, said_as)
         check([l.rstrip(".") for l in lines] == [said_as],
               "the key %s that arrived is said once (Orca said %r)" % (name, lines))
-    key("Escape")
+    # The first Escape is listed as a key that arrived; the second closes the check.
+    press("Escape", "Escape")
     lines = press("Escape", "Ada's Menu", 1.0)
     heard_once(lines, "closing Check the Keyboard")
     check(lines and ("arrived" in lines[0]), "the check's summary is the first thing heard as it closes (%r)" % lines)

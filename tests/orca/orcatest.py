@@ -26,6 +26,7 @@ DATA = os.path.join(WORK, "data")
 SPOKEN = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'\s*(voice=\S+)?\s*(\{.*)?$")
 # Orca's default script writes this line just before it echoes a key.
 KEY_ECHO = " - DEFAULT: Presenting keyboard event"
+PRUNED = re.compile(r" - EVENT MANAGER: (\d+) events pruned")
 failures = []
 app = None
 binary = None
@@ -71,11 +72,16 @@ class Record:
             if KEY_ECHO in line:
                 self.echo_next = True
                 continue
+            # Every event Orca queues (object events and keys alike) is later dequeued, or pruned in a flood.
             if " - EVENT MANAGER: Queueing " in line:
                 self.queued += 1
                 continue
-            if line.startswith("^^^^^ PROCESS OBJECT EVENT"):
+            if " - EVENT MANAGER: Dequeued " in line:
                 self.dealt += 1
+                continue
+            pruned = PRUNED.search(line)
+            if pruned:
+                self.dealt += int(pruned.group(1))
                 continue
             m = SPOKEN.match(line)
             if m:
