@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/AppDelegate.h"
 #include "app/KeyMap.h"
 #include "data/Paths.h"
 #include "data/SafeJSON.h"
@@ -42,6 +43,7 @@ class AppScreenHost : public ScreenHost {
 public:
     void playMusic(const Screen& screen) override { App::shared().playMusic(screen); }
     void backAtMenu() override { App::shared().backAtMenu(); }
+    bool quitting() const override { return App::shared().quitting(); }
 };
 
 } // namespace
@@ -220,10 +222,32 @@ void App::queueNewAchievements() {
 }
 
 void App::showPendingAchievements() {
-    if (!window)
+    if (!window || quitting() || pendingAchievements.empty() || noticeOnStack())
         return;
     if (Screen* top = window->top(); top && top->isBusy)
         return;
+    // A notice that comes while the screen reader still reads the screen
+    // below changes the list under it, and the screen is left half said.
+    if (speaker().stillSpeaking()) {
+        if (noticeWaiting_)
+            return;
+        noticeWaiting_ = true;
+        std::weak_ptr<int> alive = life_;
+        speaker().whenHeard(noticeWait, [alive] {
+            if (!alive.lock())
+                return;
+            App::shared().noticeWaiting_ = false;
+            App::shared().showPendingAchievements();
+        });
+        return;
+    }
+    if (auto notice = nextNotice())
+        window->push(std::move(notice));
+}
+
+std::shared_ptr<Screen> App::nextNotice() {
+    if (quitting())
+        return nullptr;
     while (!pendingAchievements.empty()) {
         const std::string key = pendingAchievements.front();
         pendingAchievements.erase(pendingAchievements.begin());
@@ -231,21 +255,35 @@ void App::showPendingAchievements() {
         if (!def)
             continue;
         audio().play("achievement_unlock");
-        std::weak_ptr<int> alive = life_;
+        // Named in the first line: the title says what it is, the row which one.
         auto screen = std::make_shared<ReadingScreen>(
-            "Achievement",
-            std::vector<std::string>{"Achievement Unlocked!", def->name, def->desc, "Congratulations!"}, true,
-            MusicChoice::keep(), [alive] {
-                if (alive.lock())
-                    App::shared().showPendingAchievements();
-            });
+            "Achievement Unlocked!", std::vector<std::string>{def->name, def->desc, "Congratulations!"}, true,
+            MusicChoice::keep());
         screen->queueArrival = true;
-        window->push(screen);
-        return;
+        std::weak_ptr<int> alive = life_;
+        screen->followedBy = [alive]() -> std::shared_ptr<Screen> {
+            return alive.lock() ? App::shared().nextNotice() : nullptr;
+        };
+        notice_ = screen;
+        return screen;
     }
+    return nullptr;
+}
+
+bool App::noticeOnStack() const {
+    const auto notice = notice_.lock();
+    return notice && window &&
+           std::find(window->stack.begin(), window->stack.end(), notice) != window->stack.end();
+}
+
+bool App::quitting() const {
+    const AppDelegate* delegate = AppDelegate::shared();
+    return delegate && delegate->quitting;
 }
 
 void App::backAtMenu() {
+    if (quitting())
+        return;
     queueNewAchievements();
     std::weak_ptr<int> alive = life_;
     Dispatch::after(0.3, [alive] {
@@ -268,6 +306,8 @@ void App::startTimers() {
 }
 
 void App::checkMilestones(bool onlyIfIdle) {
+    if (quitting())
+        return;
     if (onlyIfIdle) {
         if (!window)
             return;

@@ -88,16 +88,30 @@ public:
     void gameSaved();
     Achievements::Stats stats() const;
     void queueNewAchievements();
+    // Shows the oldest pending achievement: one notice at a time, never over a
+    // busy screen, and only once what is being said (the arrival of the screen
+    // below) has been heard.
     void showPendingAchievements();
+    // The notice for the oldest pending achievement, or none; closing a notice
+    // puts the next one in its place.
+    std::shared_ptr<Screen> nextNotice();
     void backAtMenu();
+    // True once the goodbye has begun.
+    bool quitting() const;
     void startTimers();
     void checkMilestones(bool onlyIfIdle);
+
+    // Longest wait for speech to end before a notice shows anyway.
+    static constexpr double noticeWait = 15;
 
 private:
     // The global action of a command that no screen took.
     void globalAction(Command command);
+    bool noticeOnStack() const;
 
     bool shutDown_ = false;
+    bool noticeWaiting_ = false;
+    std::weak_ptr<Screen> notice_;
     // Work queued for later holds this weakly, so it does nothing once the object is gone.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

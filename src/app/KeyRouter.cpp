@@ -83,6 +83,9 @@ bool KeyRouter::route(const KeyPress& press, const Context& context) {
     if (type == Type::keyDown && std::getenv("TV_DEBUG_KEYS"))
         trace(press, context);
 
+    // The screen reader stops speaking at every key, in whichever window it is pressed.
+    if (type == Type::keyDown)
+        Speaker::shared().readerStopped();
     // A copy, so a handler that removes itself finishes safely.
     if (ModalKeys::Handler handler = ModalKeys::current; handler && handler(press))
         return true;

@@ -17,8 +17,11 @@ namespace Shell {
 namespace {
 
 constexpr const char* logo = "tv_goodbye_logo";
+// The longest a last line can hold the goodbye back.
+constexpr double lastLineWait = 8;
 
 struct Goodbye {
+    bool begun = false;
     bool done = false;
     std::function<void()> callback;
 
@@ -32,6 +35,19 @@ struct Goodbye {
             run();
     }
 };
+
+void begin(const std::shared_ptr<Goodbye>& state) {
+    if (state->begun || state->done)
+        return;
+    state->begun = true;
+    if (MainWindow* window = App::shared().window) {
+        window->titleLabel->setText(QStringLiteral("Goodbye!"));
+        window->setWindowTitle(QStringLiteral("Goodbye"));
+    }
+    Audio::shared().play(logo);
+    Speaker::shared().answer("Goodbye!", true);
+    Dispatch::after(goodbyeSeconds(), [state] { state->end(); });
+}
 
 } // namespace
 
@@ -47,12 +63,6 @@ void goodbye(std::function<void()> done) {
     state->callback = std::move(done);
 
     Audio::shared().stopMusic(true);
-    if (MainWindow* window = App::shared().window) {
-        window->titleLabel->setText(QStringLiteral("Goodbye!"));
-        window->setWindowTitle(QStringLiteral("Goodbye"));
-    }
-    Audio::shared().play(logo);
-    Speaker::shared().answer("Goodbye!", true);
 
     // The goodbye holds the keyboard: Return, Space, Escape or Enter end it at
     // once, every other key is used up, a modifier alone passes.
@@ -64,14 +74,20 @@ void goodbye(std::function<void()> done) {
         case 49:
         case 53:
         case 76:
-            state->end();
+            // Before the goodbye is said, the key only stops the wait for it.
+            if (state->begun)
+                state->end();
+            else
+                begin(state);
             break;
         default:
             break;
         }
         return true;
     };
-    Dispatch::after(goodbyeSeconds(), [state] { state->end(); });
+    // The last line still being said (a game's result as it ends) is heard to
+    // its end: the goodbye neither cuts it nor is heard before it.
+    Speaker::shared().whenHeard(lastLineWait, [state] { begin(state); });
 }
 
 } // namespace Shell

@@ -123,7 +123,7 @@ std::shared_ptr<ListScreen> speechChooser(bool firstRun, std::function<void()> t
             if (auto self = weak.lock())
                 self->keep(output);
         });
-        item.hint = Speaker::description(output);
+        item.hint = SpeechChooserScreen::rowDescription(output, speaker.voiceOverRunning);
         rows.push_back(std::move(item));
     }
     chooser->setItems(std::move(rows));

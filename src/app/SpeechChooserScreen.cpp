@@ -12,6 +12,26 @@ SpeechChooserScreen::SpeechChooserScreen(std::string title, std::vector<Speaker:
     , firstRun(firstRun)
     , then(std::move(then)) {}
 
+namespace {
+
+// The description after its first sentence, the output's name.
+std::string afterName(Speaker::Output output) {
+    const std::string whole = Speaker::description(output);
+    const std::string name = Speaker::label(output) + ". ";
+    return whole.starts_with(name) ? whole.substr(name.size()) : whole;
+}
+
+} // namespace
+
+std::string SpeechChooserScreen::rowDescription(Speaker::Output output, bool screenReaderRuns) {
+    // The screen reader reads the row's name, then this: without the name again. On
+    // the system voice's row the system voice says it itself, as a sample of how it
+    // sounds, so the screen reader has only the name to read.
+    if (screenReaderRuns && output == Speaker::Output::macVoice)
+        return {};
+    return afterName(output);
+}
+
 std::string SpeechChooserScreen::focusText(std::int64_t row) const {
     if (row < 0 || row >= static_cast<std::int64_t>(outputs.size()))
         return {};
@@ -19,6 +39,9 @@ std::string SpeechChooserScreen::focusText(std::int64_t row) const {
     auto& speaker = Speaker::shared();
     if (speaker.output() != output)
         speaker.setOutput(output);
+    // With the screen reader running, it has said the row's name already.
+    if (speaker.voiceOverRunning && output == Speaker::Output::macVoice)
+        return afterName(output);
     return Speaker::description(output);
 }
 

@@ -20,6 +20,8 @@ public:
 
     // Makes the output permanent and goes on.
     void keep(Speaker::Output output);
+    // What the screen reader reads of a row after its name.
+    static std::string rowDescription(Speaker::Output output, bool screenReaderRuns);
 
     std::string focusText(std::int64_t row) const override;
     void announceArrival(bool first) override;

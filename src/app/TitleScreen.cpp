@@ -60,7 +60,13 @@ QWidget* TitleScreen::firstResponder() {
 void TitleScreen::didAppear() {
     ++appearances;
     Audio::shared().play(logo);
-    Speaker::shared().answer("Tarvelo", true);
+    // The screen reader says the window's name, "Tarvelo", as the window appears:
+    // said again it was heard twice in a row.
+    Speaker& speaker = Speaker::shared();
+    if (speaker.isVoiceOver())
+        speaker.note("Tarvelo");
+    else
+        speaker.answer("Tarvelo", true);
 
     const std::string full = name;
     if (Theme::animationsOn() && label) {

@@ -3,6 +3,8 @@
 #include "app/Shell.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
+#include "ui/ListTable.h"
+#include "ui/MainWindow.h"
 
 WelcomeScreen::WelcomeScreen(std::string title, std::vector<std::string> lines,
                              std::function<void()> onContinue)
@@ -34,8 +36,11 @@ void WelcomeScreen::announceArrival(bool) {
         rest += lines[i];
     }
     if (speaker.isVoiceOver()) {
-        // The screen reader reads the first line as it lands on the list.
+        // The screen reader reads the first line as it lands on the list; told
+        // again, it is heard even when the screen reader missed it the first time.
         speaker.note(title);
+        if (window && window->table)
+            window->table->presentAgainLater();
         if (!rest.empty())
             speaker.afterSettling(rest);
         return;

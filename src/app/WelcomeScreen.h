@@ -15,4 +15,6 @@ public:
     void announceArrival(bool first) override;
     void cancel() override;
     void willDisappear() override;
+    // Unnamed: the window and the title screen have said "Tarvelo" already.
+    std::string listName() const override { return {}; }
 };

@@ -385,7 +385,9 @@ void GameScreen::leaveNow() {
 }
 
 void GameScreen::focusField() {
-    if (closed || !window || !board)
+    // An ended game's field takes no answer: focused again, the screen reader
+    // would read it among the game's last words.
+    if (closed || !window || !board || engine->finished)
         return;
     if (window->top() == this)
         window->makeFirstResponder(board->surface);

@@ -159,9 +159,12 @@ void practice(const std::vector<std::string>& words, const std::string& name) {
         "Press Escape to exit early",
         "Press Return to begin!",
     };
-    push(std::make_shared<ReadingScreen>("Practice Mode", lines, true, MusicChoice::keep(), [chosen, name] {
-        push(std::make_shared<PracticeScreen>(chosen, name));
-    }));
+    // The run takes the introduction's place: the menu below is not heard on the way.
+    auto intro = std::make_shared<ReadingScreen>("Practice Mode", lines, true, MusicChoice::keep());
+    intro->followedBy = [chosen, name]() -> std::shared_ptr<Screen> {
+        return std::make_shared<PracticeScreen>(chosen, name);
+    };
+    push(std::move(intro));
 }
 
 bool wordCharacters(const std::string& character) {

@@ -35,6 +35,9 @@ public:
 
     // Once, on the main thread, when announcements cannot be delivered at all.
     std::function<void()> onUnavailable;
+    // Set by the speaker: hands over at once the texts it is still gathering,
+    // for a moment when they must reach the screen reader before what follows.
+    std::function<void()> flushGathered;
 };
 
 } // namespace platform

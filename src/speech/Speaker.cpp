@@ -14,6 +14,7 @@
 #include "speech/CharacterNames.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -36,6 +37,31 @@ std::string str(std::string_view s) {
 
 bool endsWithAny(const std::string& text, std::string_view endings) {
     return !text.empty() && endings.find(text.back()) != std::string_view::npos;
+}
+
+// The pieces between single spaces, at least one.
+int wordsIn(std::string_view text) {
+    int words = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        if (end > start)
+            ++words;
+        start = end + 1;
+    }
+    return std::max(words, 1);
+}
+
+// The words of a text without case, spacing or punctuation: "Global Keys" and
+// "GLOBAL KEYS", or "Lesson 2 - Home Row" and "Lesson 2: Home Row", read the same.
+std::string wordsOnly(std::string_view text) {
+    std::string out;
+    for (const char c : Unicode::lower(text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80 || std::isalnum(byte))
+            out += c;
+    }
+    return out;
 }
 
 // An announced text ends as a sentence.
@@ -79,8 +105,10 @@ Speaker::~Speaker() {
         engine_->onUnavailable = nullptr;
         engine_->onVoicesListed = nullptr;
     }
-    if (channel_)
+    if (channel_) {
         channel_->onUnavailable = nullptr;
+        channel_->flushGathered = nullptr;
+    }
     if (presence_ && watching_)
         presence_->watch(nullptr);
 }
@@ -101,6 +129,8 @@ void Speaker::use(std::shared_ptr<platform::SpeechEngine> engine,
         presence = std::make_shared<platform::ManualScreenReaderPresence>(false);
     if (presence_ && presence_ != presence && watching_)
         presence_->watch(nullptr);
+    if (channel_ && channel_ != channel)
+        channel_->flushGathered = nullptr;
 
     engine_ = std::move(engine);
     channel_ = std::move(channel);
@@ -112,6 +142,7 @@ void Speaker::use(std::shared_ptr<platform::SpeechEngine> engine,
     };
     engine_->onVoicesListed = guarded([](Speaker& s) { Notifications::post(tvVoicesListed, &s); });
     channel_->onUnavailable = guarded([](Speaker& s) { s.speechUnavailable(); });
+    channel_->flushGathered = guarded([](Speaker& s) { s.flush(); });
     voiceOverRunning = presence_->isRunning();
     handover_.clear();
     if (watching_) {
@@ -269,8 +300,13 @@ void Speaker::help(std::string_view text, bool interrupt) {
 
 void Speaker::focus(std::string_view text, bool interrupt) {
     note(text);
-    // The screen reader follows focus by itself.
-    if (!levelIs(C::speechNone) && output() == Output::macVoice)
+    // The screen reader follows focus by itself (and takes as long to say it).
+    if (output() == Output::voiceOver) {
+        if (!muted)
+            readerGets(text);
+        return;
+    }
+    if (!levelIs(C::speechNone))
         say(std::string(text), interrupt);
 }
 
@@ -294,15 +330,17 @@ void Speaker::arrive(std::string_view title, const std::optional<std::string>& d
 void Speaker::arriveAtList(std::string_view title, const std::optional<std::string>& detail,
                            const std::optional<std::string>& row, const std::optional<std::string>& position,
                            bool interrupt) {
-    const std::string heading = sentences({std::string(title), detail});
-    note(heading);
+    note(sentences({std::string(title), detail}));
     if (levelIs(C::speechNone))
         return;
+    // A row that says the title again is heard once, as the row.
+    const bool rowIsTitle = row && !wordsOnly(*row).empty() && wordsOnly(*row) == wordsOnly(title);
+    const std::string heading = sentences({rowIsTitle ? std::string() : std::string(title), detail});
     if (output() == Output::macVoice) {
         say(heading, interrupt);
         if (!row || row->empty())
             return;
-        say(position ? *row + ", " + *position : *row, false);
+        say(position ? *row + ", " + *position : *row, interrupt && heading.empty());
         return;
     }
     if (timing.arrivalMode == "now") {
@@ -314,8 +352,9 @@ void Speaker::arriveAtList(std::string_view title, const std::optional<std::stri
             flush();
         pending_.clear();
         pendingInterrupt_ = false;
-        channel_->announceAround(punctuated(heading), position ? punctuated(*position) : std::string(),
-                                 punctuated(sentences({heading, row, position})),
+        const std::string whole = punctuated(sentences({heading, row, position}));
+        readerGets(whole);
+        channel_->announceAround(punctuated(heading), position ? punctuated(*position) : std::string(), whole,
                                  platform::ScreenReaderChannel::highPriority);
     } else
         say(sentences({heading, position}), false);
@@ -367,6 +406,11 @@ void Speaker::keyDown() {
     cancelSettling();
     if (output() == Output::voiceOver)
         stopChannel();
+    readerStopped();
+}
+
+void Speaker::readerStopped() {
+    readerDoneAt_ = std::min(readerDoneAt_, clock());
 }
 
 void Speaker::stopChannel() {
@@ -498,6 +542,38 @@ void Speaker::checkSpeech(double deadline, std::function<void()> action) {
                     }));
 }
 
+bool Speaker::stillSpeaking() const {
+    if (muted)
+        return false;
+    if (output() == Output::voiceOver)
+        return !pending_.empty() || readerDoneAt_ > clock();
+    return engine_->isSpeaking() || !handover_.empty();
+}
+
+void Speaker::whenHeard(double atMost, std::function<void()> action) {
+    if (!stillSpeaking()) {
+        action();
+        return;
+    }
+    if (output() == Output::voiceOver) {
+        // Texts still being gathered go out after the gathering time, behind what was handed over before.
+        double seconds = std::max(readerDoneAt_ - clock(), pending_.empty() ? 0.0 : timing.voiceOverDelay);
+        for (const auto& text : pending_)
+            seconds += readerSeconds(text);
+        Dispatch::after(std::min(seconds, atMost), std::move(action));
+        return;
+    }
+    afterSpeech(atMost, std::move(action));
+}
+
+void Speaker::readerGets(std::string_view text) {
+    readerDoneAt_ = std::max(readerDoneAt_, clock()) + readerSeconds(text);
+}
+
+double Speaker::readerSeconds(std::string_view text) {
+    return wordsIn(text) / 2.4;
+}
+
 double Speaker::estimate(std::string_view text) {
     int words = 0;
     std::size_t start = 0;
@@ -559,6 +635,7 @@ void Speaker::flush() {
                                            : platform::ScreenReaderChannel::mediumPriority;
     pending_.clear();
     pendingInterrupt_ = false;
+    readerGets(text);
     channel_->announce(text, priority);
 }
 

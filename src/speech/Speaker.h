@@ -108,7 +108,17 @@ public:
     // about to open is read by the screen reader at once, ahead of them.
     void sayGathered();
     void afterSpeech(double timeout, std::function<void()> action);
+    // Whether what the program has given either output is still being said.
+    // The screen reader does not tell when it is done: for it this is an
+    // estimate at its usual speaking rate, which a key (that stops it) ends.
+    bool stillSpeaking() const;
+    // Runs the action once what has been said so far has been heard, at most
+    // `atMost` seconds from now; at once when nothing is being said.
+    void whenHeard(double atMost, std::function<void()> action);
     static double estimate(std::string_view text);
+    // How long the screen reader takes to say a text at its default rate
+    // (Orca with espeak-ng: about 2.4 words a second, pauses included).
+    static double readerSeconds(std::string_view text);
     static std::string sentences(const std::vector<std::optional<std::string>>& texts);
     // The installed voices of the user's language, by name.
     std::vector<platform::SpeechVoice> voices() const;
@@ -118,6 +128,9 @@ public:
     // A key the user pressed in the main window: a settled text no longer
     // comes, and announcements the program itself still speaks stop.
     void keyDown();
+    // A key pressed in any window: the screen reader, which stops at every
+    // key, has said all it is going to say of what it was handed.
+    void readerStopped();
 
     // The rate and pitch the own voice is given for the current settings.
     float currentRate() const;
@@ -140,6 +153,8 @@ private:
     void engineEvent(platform::SpeechEvent event);
     void stopChannel();
     void checkSpeech(double deadline, std::function<void()> action);
+    // A text handed to the screen reader is heard after what it was handed before.
+    void readerGets(std::string_view text);
     // Work that runs later only while this speaker still exists.
     std::function<void()> guarded(std::function<void(Speaker&)> work);
 
@@ -160,6 +175,8 @@ private:
     bool handoverScheduled_ = false;
     bool toldUnavailable_ = false;
     bool noticeShown_ = false;
+    // When the screen reader will have said what it has been handed (clock time).
+    double readerDoneAt_ = 0;
 
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

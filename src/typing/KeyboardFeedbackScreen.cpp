@@ -177,26 +177,27 @@ std::string KeyboardFeedbackScreen::describe(const KeyPress& press) {
     std::string prefix;
     for (const auto& w : words)
         prefix += w + " plus ";
+    if (auto line = placed(press))
+        return prefix + *line;
+    return prefix + "key " + std::to_string(press.keyCode()) + ".";
+}
 
+std::optional<std::string> KeyboardFeedbackScreen::placed(const KeyPress& press) {
     auto name = keyName(press);
     if (!name)
-        return prefix + "key " + std::to_string(press.keyCode()) + ".";
-
-    std::string line;
+        return std::nullopt;
     if (name->size() >= 2 && (*name)[0] == 'F' &&
-        name->find_first_not_of("0123456789", 1) == std::string::npos) {
-        line = *name + ". The function key row along the top, key " + name->substr(1) +
+        name->find_first_not_of("0123456789", 1) == std::string::npos)
+        return *name + ". The function key row along the top, key " + name->substr(1) +
                ". On a laptop hold Fn, unless your function keys are set to standard function keys.";
-    } else {
-        // A Control or Super chord is placed by its plain key.
-        if (mods & (ModifierFlags::command | ModifierFlags::control | ModifierFlags::option))
-            if (const std::string base = press.base(); nameableCharacter(base))
-                name = lower(base);
-        line = KeyGuidance::current().describe(*name);
-        if (line.empty())
-            line = "key " + std::to_string(press.keyCode()) + ".";
-    }
-    return prefix + line;
+    // A Control or Super chord is placed by its plain key.
+    if (press.mods() & (ModifierFlags::command | ModifierFlags::control | ModifierFlags::option))
+        if (const std::string base = press.base(); nameableCharacter(base))
+            name = lower(base);
+    std::string line = KeyGuidance::current().describe(*name);
+    if (line.empty())
+        line = "key " + std::to_string(press.keyCode()) + ".";
+    return line;
 }
 
 std::optional<std::string> KeyboardFeedbackScreen::describeFlags(const platform::KeyEvent& event) {
@@ -219,7 +220,62 @@ std::optional<std::string> KeyboardFeedbackScreen::describeFlags(const platform:
     return KeyGuidance::current().describe(modifier->name);
 }
 
+platform::ScreenReaderKeyEcho::Key KeyboardFeedbackScreen::echoKind(const KeyPress& press) {
+    using Key = platform::ScreenReaderKeyEcho::Key;
+    switch (press.keyCode()) {
+    case K::tab:
+    case K::returnKey:
+    case K::deleteKey:
+    case K::forwardDelete:
+    case K::escape:
+    case K::pageUp:
+    case K::pageDown:
+        return Key::action;
+    case K::left:
+    case K::right:
+    case K::up:
+    case K::down:
+    case K::home:
+    case K::end:
+        return Key::navigation;
+    case K::space:
+        return Key::space;
+    default:
+        break;
+    }
+    if (functionKeys().contains(press.keyCode()))
+        return Key::function;
+    if (namedKeys().contains(press.keyCode()))
+        return Key::other; // the keypad, Insert, the menu key: named as Orca does not
+    const std::string typed = press.characters();
+    if (CharacterNames::characters(typed).size() != 1)
+        return Key::other;
+    const int c = CharacterClass::firstCodePoint(typed);
+    if (Unicode::isLetter(typed))
+        return Key::letter;
+    if (c >= '0' && c <= '9')
+        return Key::digit;
+    return CharacterClass::isTyped(typed) ? Key::punctuation : Key::other;
+}
+
+std::string KeyboardFeedbackScreen::afterName(const std::string& line) {
+    const auto end = line.find(". ");
+    if (end == std::string::npos)
+        return line;
+    std::string rest = line.substr(end + 2);
+    if (!rest.empty() && rest[0] >= 'a' && rest[0] <= 'z')
+        rest[0] = static_cast<char>(rest[0] - 'a' + 'A');
+    return rest;
+}
+
+bool KeyboardFeedbackScreen::echoed(platform::ScreenReaderKeyEcho::Key kind) const {
+    // The keys land in the screen's typing surface, an editable text.
+    return Speaker::shared().isVoiceOver() && echo.says(kind, true);
+}
+
 void KeyboardFeedbackScreen::announceArrival(bool first) {
+    // The user may have changed Orca's key echo since the last time.
+    echo = platform::ScreenReaderKeyEcho::readOrca();
     KeyGuidance::startWatching();
     KeyGuidance::refresh();
     capsOn_ = platform::capsLockOn().value_or(false);
@@ -238,6 +294,15 @@ void KeyboardFeedbackScreen::rawKeyDown(const KeyPress& press) {
     if (press.isRepeat())
         return;
     Audio::shared().play("letter_type");
+    // The screen reader named the key (and any modifier held with it, as that went down): the place follows.
+    const bool named =
+        echoed(echoKind(press)) &&
+        ((mods & (ModifierFlags::command | ModifierFlags::control | ModifierFlags::option)) == 0 ||
+         echoed(platform::ScreenReaderKeyEcho::Key::modifier));
+    if (const auto line = named ? placed(press) : std::nullopt) {
+        show(afterName(*line));
+        return;
+    }
     show(describe(press));
 }
 
@@ -248,7 +313,8 @@ void KeyboardFeedbackScreen::rawFlagsChanged(const platform::KeyEvent& event) {
         return;
     if (!caps)
         Audio::shared().play("letter_type");
-    show(*line);
+    using Key = platform::ScreenReaderKeyEcho::Key;
+    show(echoed(caps ? Key::locking : Key::modifier) ? afterName(*line) : *line);
 }
 
 void KeyboardFeedbackScreen::cancel() {

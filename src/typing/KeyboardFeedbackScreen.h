@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ScreenReaderKeyEcho.h"
 #include "typing/TypingBoardScreen.h"
 
 #include <optional>
@@ -21,6 +22,13 @@ public:
     // key's plain character, or the character a dead key stands for.
     static std::optional<std::string> keyName(const KeyPress& press);
     static std::string describe(const KeyPress& press);
+    // The key placed on the layout, by its name, without the modifiers held; none without a name.
+    static std::optional<std::string> placed(const KeyPress& press);
+    // The kind of key the screen reader's key echo sorts a press into.
+    static platform::ScreenReaderKeyEcho::Key echoKind(const KeyPress& press);
+    // A spoken line without the key's name (its first sentence), for when the
+    // screen reader has just said the name itself; the whole line when nothing else is in it.
+    static std::string afterName(const std::string& line);
     // The spoken line for a modifier change, or none when nothing is said (a key let go).
     std::optional<std::string> describeFlags(const platform::KeyEvent& event);
 
@@ -30,9 +38,14 @@ public:
     void rawFlagsChanged(const platform::KeyEvent& event) override;
     void cancel() override;
 
+    // The screen reader's key echo, read again at each arrival.
+    platform::ScreenReaderKeyEcho echo;
+
 private:
     void show(const std::string& line);
     void leave();
+    // Whether the screen reader names keys of this kind as they are pressed.
+    bool echoed(platform::ScreenReaderKeyEcho::Key kind) const;
 
     // Caps Lock's state, followed press by press and read again when the key is let go.
     bool capsOn_ = false;

@@ -14,7 +14,10 @@ void TypingResultsScreen::announceArrival(bool first) {
     }
     Speaker& speaker = Speaker::shared();
     if (speaker.isVoiceOver()) {
-        speaker.arrive(title, summary, std::nullopt, true);
+        // As a list: the screen reader names the list (the title) as it comes into it from
+        // the test's field, so the title is not said again before the results.
+        const std::string count = std::to_string(rowCount()) + (rowCount() == 1 ? " line" : " lines");
+        speaker.arriveAtList(title, summary, rowText(selectedRow()), count, true);
         return;
     }
     speaker.note(title);

@@ -28,7 +28,7 @@ const ListItem* ListScreen::item(std::int64_t row) const {
 void ListScreen::setItems(std::vector<ListItem> rows) {
     build = [rows] { return rows; };
     items = std::move(rows);
-    if (window)
+    if (shown())
         window->reloadTable();
 }
 
@@ -36,13 +36,18 @@ void ListScreen::rebuild() {
     items = build ? build() : std::vector<ListItem>{};
     if (selectedRow_ >= rowCount())
         selectedRow_ = rowCount() > 0 ? rowCount() - 1 : 0;
-    if (window)
+    // A list below the top has its rows put in the table when it is shown again.
+    if (shown())
         window->reloadTable();
+}
+
+bool ListScreen::shown() const {
+    return window && window->top() == this;
 }
 
 void ListScreen::refreshRow(std::int64_t row, const std::optional<std::string>& say) {
     items = build ? build() : std::vector<ListItem>{};
-    if (window)
+    if (shown())
         window->reloadTableRow(row);
     if (say)
         Speaker::shared().answer(*say, true);

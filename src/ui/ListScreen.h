@@ -37,6 +37,8 @@ public:
     // Builds the rows again after one row's value changed, redraws it and says the text.
     void refreshRow(std::int64_t row, const std::optional<std::string>& say = std::nullopt);
     std::string positionText(std::int64_t row) const;
+    // On top of its window, so its rows are the ones in the table.
+    bool shown() const;
 
     // The table model.
     std::int64_t rowCount() const override;

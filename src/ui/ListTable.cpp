@@ -143,6 +143,7 @@ void ListTable::doItemsLayout() {
 
 void ListTable::reset() {
     QListView::reset();
+    ++reloads_;
     Accessibility::rowsReset(this);
 }
 
@@ -235,6 +236,15 @@ void ListTable::presentFocusedRow() {
     focused.setChild(current.row());
     QAccessible::updateAccessibility(&focused);
     readerInList_ = true;
+}
+
+void ListTable::presentAgainLater() {
+    const int row = currentIndex().row();
+    QPointer<ListTable> self(this);
+    Dispatch::after(0.8, [self, row, reloads = reloads_] {
+        if (self && self->reloads_ == reloads && self->currentIndex().row() == row && self->isActiveWindow())
+            self->presentFocusedRow();
+    });
 }
 
 void ListTable::currentChanged(const QModelIndex& current, const QModelIndex& previous) {

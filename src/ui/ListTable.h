@@ -62,6 +62,12 @@ public:
     void reset() override;
     // Rows measured again (a new text size, a new width) keep the selected row in view.
     void doItemsLayout() override;
+    // Tells the screen reader once more, when things have settled, which row has
+    // focus: one that read it already ignores the same focus, one that missed it
+    // (its last focus was in a field that was just destroyed) reads it now. Only
+    // where nothing follows the row: Orca drops the first of two such events
+    // when the second comes in before it got to the first, and reads the row late.
+    void presentAgainLater();
 
     // The part of the rows being repainted now (empty outside a repaint): the
     // drifting letters behind the list repaint a few small places many times a
@@ -84,6 +90,8 @@ private:
     void presentFocusedRow();
 
     ListTableRows* rows_;
+    // Counts reloads, so a row told again is still the row of the same list.
+    int reloads_ = 0;
     QRegion exposed_;
     // The reader last heard of a row of this list, and has not left it since:
     // a row it reads next comes without the list's name.

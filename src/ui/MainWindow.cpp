@@ -235,7 +235,7 @@ void MainWindow::closeScreen(Screen& screen) {
 }
 
 void MainWindow::push(std::shared_ptr<Screen> screen) {
-    if (!screen)
+    if (!screen || ScreenHost::current().quitting())
         return;
     if (Screen* current = top())
         current->willDisappear();
@@ -245,7 +245,7 @@ void MainWindow::push(std::shared_ptr<Screen> screen) {
 }
 
 void MainWindow::pop() {
-    if (stack.size() < 2)
+    if (stack.size() < 2 || ScreenHost::current().quitting())
         return;
     auto leaving = stack.back();
     stack.pop_back();
@@ -256,6 +256,8 @@ void MainWindow::pop() {
 }
 
 void MainWindow::popToRoot() {
+    if (ScreenHost::current().quitting())
+        return;
     std::vector<std::shared_ptr<Screen>> leaving;
     while (stack.size() >= 2) {
         leaving.push_back(stack.back());
@@ -270,6 +272,8 @@ void MainWindow::popToRoot() {
 }
 
 void MainWindow::replaceTop(std::shared_ptr<Screen> screen) {
+    if (ScreenHost::current().quitting())
+        return;
     std::shared_ptr<Screen> leaving;
     if (!stack.empty()) {
         leaving = stack.back();
@@ -280,6 +284,8 @@ void MainWindow::replaceTop(std::shared_ptr<Screen> screen) {
 }
 
 void MainWindow::setRoot(std::shared_ptr<Screen> screen) {
+    if (ScreenHost::current().quitting())
+        return;
     auto leaving = std::move(stack);
     stack.clear();
     for (auto it = leaving.rbegin(); it != leaving.rend(); ++it)
@@ -332,7 +338,7 @@ void MainWindow::showTexts(const Screen& screen) {
     // The list is named after its screen, also when the screen retitles itself
     // ("Ada's Journal (1 entry)"): the reader says that name as it comes into the list.
     if (screen.usesTable() && &screen == top())
-        table->setAccessibleName(title);
+        table->setAccessibleName(QString::fromStdString(screen.listName()));
     setDetail(screen.detail);
     footerLabel->setText(QString::fromStdString(unbreakableHints(screen.footer)));
 }
@@ -555,7 +561,7 @@ void MainWindow::reloadTable() {
     table->rows()->reload();
     // Named also when empty, so the list never carries the name of the one before.
     if (Screen* s = top(); s && s->usesTable())
-        table->setAccessibleName(QString::fromStdString(s->title));
+        table->setAccessibleName(QString::fromStdString(s->listName()));
     if (TableModel* m = model(); m && m->rowCount() >= 1) {
         const std::int64_t row = std::min(std::max<std::int64_t>(m->selectedRow(), 0), m->rowCount() - 1);
         table->selectQuietly(row, true);

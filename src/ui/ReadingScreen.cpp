@@ -27,8 +27,12 @@ void ReadingScreen::leave(const char* sound) {
     Audio::shared().play(sound);
     // Popping may release this screen; keep it alive until onClose has run.
     auto self = weak_from_this().lock();
-    if (window && window->top() == this)
-        window->pop();
+    if (window && window->top() == this) {
+        if (auto next = followedBy ? followedBy() : nullptr)
+            window->replaceTop(std::move(next));
+        else
+            window->pop();
+    }
     if (onClose) {
         auto then = onClose;
         then();

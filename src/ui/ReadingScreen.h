@@ -19,8 +19,12 @@ public:
     std::vector<std::string> lines; // never empty
     const bool canEscape;
     std::function<void()> onClose; // run after the screen was removed, however it was left
+    // The screen that takes this one's place when it is left (none: the
+    // screen below comes back). Handing over directly, the screen below is
+    // not announced on the way.
+    std::function<std::shared_ptr<Screen>()> followedBy;
 
-    // Continue: pops the screen, then runs onClose.
+    // Continue: pops the screen (or puts the one that follows in its place), then runs onClose.
     virtual void close();
     std::string allText() const;
     void readAll();

@@ -50,6 +50,8 @@ public:
 
     // True when the window shows the screen in its list table (it is then a TableModel).
     virtual bool usesTable() const { return false; }
+    // The name the screen reader gives the list table as it comes into it: the title.
+    virtual std::string listName() const { return title; }
     virtual std::vector<Button> buttons() { return {}; }
     // The body, made on first use and kept for the screen's life.
     QWidget* body();

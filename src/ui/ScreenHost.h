@@ -15,6 +15,9 @@ public:
     virtual void playMusic(const Screen& screen);
     // After pop() and popToRoot(): pending notices may be announced now.
     virtual void backAtMenu() {}
+    // While the application says goodbye the stack stays as it is: no screen
+    // arrives after the goodbye.
+    virtual bool quitting() const { return false; }
 
     static ScreenHost& current();
     // None puts the plain host back.

@@ -148,8 +148,12 @@ bool KeyboardCheckPanel::handle(const KeyPress& press) {
     else
         Speaker::shared().note(description);
     if (press.keyCode() == platform::KeyCode::escape) {
-        if (escapedOnce)
-            return false; // the second in a row closes the dialog
+        if (escapedOnce) {
+            // The second in a row closes the dialog: the outcome is said before
+            // it closes, so it comes before the screen reader reads the window behind.
+            tellOutcome();
+            return false;
+        }
         escapedOnce = true;
         return true;
     }
@@ -202,7 +206,10 @@ void KeyboardCheckPanel::build() {
     log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     auto* done = new QPushButton(QStringLiteral("Done"));
-    QObject::connect(done, &QPushButton::clicked, d, &QDialog::accept);
+    QObject::connect(done, &QPushButton::clicked, d, [this, d] {
+        tellOutcome();
+        d->accept();
+    });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(done);
@@ -232,5 +239,12 @@ void KeyboardCheckPanel::run() {
         main->raise();
         main->activateWindow();
     }
+    // Closed some other way (by the window manager).
+    tellOutcome();
+}
+
+void KeyboardCheckPanel::tellOutcome() {
+    if (std::exchange(told, true))
+        return;
     Speaker::shared().answer(outcome(), true);
 }

@@ -36,4 +36,8 @@ public:
 
 private:
     void build();
+    // Says the outcome, once.
+    void tellOutcome();
+
+    bool told = false;
 };

@@ -29,12 +29,17 @@ UpdateDialog::UpdateDialog(QWidget* parent, const std::string& title, const std:
     label->setFont(Theme::boldBodyFont());
 
     text_ = new ReadOnlyTextView(this);
-    text_->setPlainText(QString::fromStdString(text));
+    // The heading above says the title: the message goes on from there, so it
+    // is not read twice.
+    QString message = QString::fromStdString(text);
+    if (message.startsWith(heading) && message.size() > heading.size())
+        message = message.mid(heading.size()).trimmed();
+    text_->setPlainText(message);
     text_->setReadOnly(true);
     // A caret to move by line and word: how the keyboard and the screen reader read it.
     text_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     text_->setFont(Theme::panelFont());
-    // Named for what it is: the dialog already carries the title, and the message begins with it.
+    // Named for what it is: the dialog already carries the title.
     text_->setAccessibleName(QStringLiteral("Message"));
     Accessibility::readAsMessage(text_);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

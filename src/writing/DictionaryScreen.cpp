@@ -389,16 +389,18 @@ void DictionaryScreen::jump(Row::Kind kind, const std::string& name) {
         return;
     }
     play("browse_enter");
-    if (table) {
-        if (window)
-            window->makeFirstResponder(table);
-        table->selectQuietly(target);
-    }
     std::string sentence = "Browsing " + std::to_string(count) + " " + name + " for " + lastWord + ". ";
     if (!speaker().isVoiceOver())
         sentence += resultRows[static_cast<std::size_t>(target)].text + ", " + std::to_string(target + 1) +
                     " of " + std::to_string(resultRows.size());
     speaker().answer(sentence, true);
+    // Said before the row is: the screen reader reads the row as the focus lands on it.
+    speaker().sayGathered();
+    if (table) {
+        if (window)
+            window->makeFirstResponder(table);
+        table->selectQuietly(target);
+    }
 }
 
 // --- Arrival ---------------------------------------------------------------------

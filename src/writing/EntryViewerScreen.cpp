@@ -179,20 +179,21 @@ void EntryViewerScreen::remove() {
         }
         Audio::shared().play("menu_back");
         speaker.answer("Entry deleted.", true);
-        auto from = self->list.lock();
-        if (self->window)
-            self->window->pop();
-        if (from)
-            from->rebuild();
+        self->leave();
     });
 }
 
 void EntryViewerScreen::cancel() {
     Audio::shared().play("menu_back");
-    auto from = list.lock();
+    leave();
+}
+
+void EntryViewerScreen::leave() {
     auto keep = shared_from_this();
+    // The list is brought up to date first, so it arrives as it is: rebuilt
+    // after its arrival, its row was read after its position.
+    if (auto from = list.lock())
+        from->rebuild();
     if (window)
         window->pop();
-    if (from)
-        from->rebuild();
 }

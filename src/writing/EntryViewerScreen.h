@@ -42,4 +42,6 @@ protected:
 
 private:
     void restyle();
+    // Back to the list the entry was opened from.
+    void leave();
 };

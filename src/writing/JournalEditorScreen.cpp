@@ -683,12 +683,16 @@ bool JournalEditorScreen::replace(const SpellChecker::Range& range, const std::s
     const auto length = static_cast<int>(range.length);
     if (now.mid(from, length) != q(expecting))
         return false;
+    // On the document, not through the view's selection: the replacement is one
+    // step to undo like typing, and the screen reader hears of no selection
+    // made and removed in passing.
     QTextCursor cursor(text->document());
     cursor.setPosition(from);
     cursor.setPosition(from + length, QTextCursor::KeepAnchor);
-    text->setTextCursor(cursor);
-    // Through the view's insertion, so it can be undone like typing.
-    text->insertPlainText(q(with));
+    cursor.insertText(q(with));
+    QTextCursor caret = text->textCursor();
+    caret.setPosition(cursor.position());
+    text->setTextCursor(caret);
     autosaveDraft(true);
     return true;
 }

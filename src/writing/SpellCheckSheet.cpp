@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -214,13 +215,23 @@ void SpellCheckSheet::show() {
         prompt->setPlainText(QString::fromStdString(text));
     rebuildSuggestionButtons(problem.suggestions);
     if (owner->text) {
-        QTextCursor cursor(owner->text->document());
+        // The word is marked, not selected: Orca reads every selection change in the
+        // editor behind the sheet ("libary selected", "Text unselected"), among the
+        // sheet's own answers. The caret goes to the word, so it is in view.
+        QTextCursor word(owner->text->document());
         const int length = owner->text->document()->characterCount() - 1;
         const auto from = static_cast<int>(std::min<std::int64_t>(problem.range.location, length));
-        cursor.setPosition(from);
-        cursor.setPosition(static_cast<int>(std::min<std::int64_t>(from + problem.range.length, length)),
-                           QTextCursor::KeepAnchor);
-        owner->text->setTextCursor(cursor);
+        word.setPosition(from);
+        word.setPosition(static_cast<int>(std::min<std::int64_t>(from + problem.range.length, length)),
+                         QTextCursor::KeepAnchor);
+        QTextEdit::ExtraSelection mark;
+        mark.cursor = word;
+        mark.format.setBackground(Theme::current().highlight);
+        mark.format.setForeground(Theme::current().bg);
+        owner->text->setExtraSelections({mark});
+        QTextCursor caret(owner->text->document());
+        caret.setPosition(from);
+        owner->text->setTextCursor(caret);
         owner->text->ensureCursorVisible();
     }
     if (prompt)
@@ -328,6 +339,9 @@ void SpellCheckSheet::goOn() {
         finish();
         return;
     }
+    // What was said of this word comes before the next word is selected in
+    // the editor, which the screen reader reads at once ("market selected").
+    speaker().sayGathered();
     index = std::min(index, problems.size() - 1);
     showSoon();
 }
@@ -336,6 +350,8 @@ void SpellCheckSheet::finish() {
     if (!sheet || !retain)
         return;
     auto keep = retain;
+    if (auto owner = editor.lock(); owner && owner->text)
+        owner->text->setExtraSelections({});
     sheet->hide();
     sheet->deleteLater();
     sheet = nullptr;

@@ -28,8 +28,10 @@
 #include <QPointer>
 #include <QSlider>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 // The dialogs of the program, opened the way the user opens them and driven by
 // keys through the key routing, with the screen reader's bridge on. A panel
@@ -338,14 +340,42 @@ TEST_F(DialogKeys, SheetsRunAliasKeysAndKeepEscapeAndTheirOwnKeys) {
     }
 }
 
+namespace {
+
+// Runs an action once, as a widget is hidden.
+class OnHide : public QObject {
+public:
+    OnHide(QWidget* widget, std::function<void()> action)
+        : QObject(widget)
+        , action_(std::move(action)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide && action_)
+            std::exchange(action_, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+} // namespace
+
 // The keyboard check takes every key first, Escape included, and lists it:
-// F1 is listed, not run, and nothing behind it changes.
+// F1 is listed, not run, and nothing behind it changes. Its outcome is said
+// before it closes: said after, the screen reader read it behind the whole
+// window it went back to.
 TEST_F(DialogKeys, CheckTheKeyboardListsCommandKeysInsteadOfRunningThem) {
     KeyboardCheckPanel check;
     const Behind before = behind();
     std::string logText;
+    bool toldBeforeClosing = false;
     QTimer::singleShot(0, [&] {
         QPointer<QPlainTextEdit> log = check.log;
+        new OnHide(check.dialog, [&] { toldBeforeClosing = heard("These never arrived"); });
         keys::click(log, Qt::Key_F1);
         keys::click(log, Qt::Key_F11);
         keys::click(log, Qt::Key_PageUp);
@@ -355,6 +385,11 @@ TEST_F(DialogKeys, CheckTheKeyboardListsCommandKeysInsteadOfRunningThem) {
     });
     check.run();
     EXPECT_EQ(logText, "Waiting for a key.\nF1\nF11\nPage Up\nEscape\n");
+    EXPECT_TRUE(toldBeforeClosing) << allSaid();
+    EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                            [](const std::string& s) { return s.starts_with("These never arrived"); }),
+              1)
+        << "said once: " << allSaid();
     EXPECT_TRUE(before == behind()) << allSaid();
     EXPECT_FALSE(ModalKeys::current);
 }

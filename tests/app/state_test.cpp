@@ -1,10 +1,13 @@
 #include "ScratchDir.h"
 #include "app/App.h"
+#include "app/AppDelegate.h"
 #include "data/WordData.h"
+#include "platform/Dispatch.h"
 #include "platform/ManualScreenReaderPresence.h"
 #include "platform/SpeechRecorder.h"
 #include "platform/Uptime.h"
 #include "speech/Speaker.h"
+#include "ui/ListScreen.h"
 #include "ui/MainWindow.h"
 #include "ui/ReadingScreen.h"
 #include "ui/Screen.h"
@@ -113,15 +116,30 @@ TEST_F(AppStateTest, PerfectGamesAndAchievementsOneAtATime) {
     ASSERT_EQ(w.stack.size(), 2u);
     auto* first = dynamic_cast<ReadingScreen*>(w.top());
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->title, "Achievement");
-    EXPECT_EQ(first->lines.at(1), WordData::shared().achievements[0].name);
+    // Named in its first line, and "Achievement" said once.
+    EXPECT_EQ(first->title, "Achievement Unlocked!");
+    EXPECT_EQ(first->lines.at(0), WordData::shared().achievements[0].name);
     EXPECT_EQ(app.pendingAchievements.size(), 1u);
 
-    // Closing it brings the next.
+    // The back-at-menu check comes while the notice is up: no second notice goes on top of it.
+    app.checkMilestones(true);
+    app.showPendingAchievements();
+    EXPECT_EQ(w.stack.size(), 2u);
+    EXPECT_EQ(w.top(), first);
+
+    // Closing it puts the next in its place, without the screen below arriving in between.
+    const auto shownBelow = game->appearances;
     first->close();
     ASSERT_EQ(w.stack.size(), 2u);
-    EXPECT_EQ(dynamic_cast<ReadingScreen*>(w.top())->lines.at(1), WordData::shared().achievements[1].name);
+    EXPECT_EQ(dynamic_cast<ReadingScreen*>(w.top())->lines.at(0), WordData::shared().achievements[1].name);
     EXPECT_TRUE(app.pendingAchievements.empty());
+    EXPECT_EQ(game->appearances, shownBelow);
+
+    // The last one closed: back at the screen below, and nothing more shows.
+    dynamic_cast<ReadingScreen*>(w.top())->close();
+    EXPECT_EQ(w.stack.size(), 1u);
+    app.showPendingAchievements();
+    EXPECT_EQ(w.stack.size(), 1u);
 }
 
 TEST_F(AppStateTest, MilestonesAreSaidInOrderOnce) {
@@ -138,4 +156,46 @@ TEST_F(AppStateTest, MilestonesAreSaidInOrderOnce) {
             milestones.push_back(text);
     EXPECT_EQ(milestones, (std::vector<std::string>{"You have been playing for 30 minutes.",
                                                     "You have been playing for 60 minutes."}));
+}
+
+// Under the screen reader a notice pushed while the screen below is still
+// being read changes the list under it, and the screen is left half said
+// ("3 of 4." alone): it waits until the arrival has been heard. While the
+// program says goodbye no notice shows at all.
+TEST_F(AppStateTest, ANoticeWaitsForTheArrivalAndNeverComesAfterTheGoodbye) {
+    auto previous = Dispatch::backend();
+    auto queue = std::make_shared<Dispatch::ManualBackend>();
+    Dispatch::install(queue);
+    Speaker& speaker = Speaker::shared();
+    speaker.use(recorder, recorder, std::make_shared<platform::ManualScreenReaderPresence>(true));
+    speaker.clock = [queue] { return queue->now(); };
+    App& app = App::shared();
+    app.settings.speechMode = "voiceover";
+
+    MainWindow& w = showWindow();
+    w.setRoot(std::make_shared<ListScreen>("Word Scramble", std::nullopt, MusicChoice::keep(), [] {
+        return std::vector<ListItem>{{.label = "Learn to Play"}, {.label = "Start Game"}};
+    }));
+    app.pendingAchievements = {WordData::shared().achievements[0].key};
+    app.showPendingAchievements();
+    queue->advance(0.5);
+    EXPECT_EQ(w.stack.size(), 1u) << "the menu is still being read";
+    queue->advance(5);
+    EXPECT_EQ(w.stack.size(), 2u) << "shown once the menu has been heard";
+
+    {
+        AppDelegate delegate;
+        delegate.quitting = true;
+        dynamic_cast<ReadingScreen*>(w.top())->close();
+        EXPECT_EQ(w.stack.size(), 2u) << "no screen changes under the goodbye";
+        app.pendingAchievements = {WordData::shared().achievements[1].key};
+        app.backAtMenu();
+        app.checkMilestones(false);
+        queue->advance(20);
+        EXPECT_EQ(w.stack.size(), 2u);
+        EXPECT_EQ(app.pendingAchievements.size(), 1u);
+    }
+
+    speaker.clock = platform::uptime;
+    Dispatch::install(previous);
 }

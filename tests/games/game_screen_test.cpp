@@ -2,6 +2,7 @@
 #include "KeyInput.h"
 #include "app/AppDelegate.h"
 #include "app/KeyRouter.h"
+#include "app/ModalKeys.h"
 #include "games/GameChoiceMenu.h"
 #include "games/SavedGames.h"
 #include "platform/ModifierFlags.h"
@@ -324,6 +325,59 @@ TEST_F(GameScreenTest, AGameSavedAtQuitIsNotCountedAsPlayed) {
     EXPECT_FALSE(App::shared().hadPerfectGame);
     EXPECT_TRUE(App::shared().session.gamesPlayedThisSession.empty());
     EXPECT_EQ(App::shared().session.bestChain, 1) << "the chain reached still counts";
+}
+
+// A quit in the middle of a game that cannot be saved ends it: its result is
+// heard to its end, then the goodbye, and nothing after it, neither the menu
+// the game would go back to nor a notice the result earned.
+TEST_F(GameScreenTest, AQuitDuringAGameHearsTheResultThenTheGoodbyeAndNothingMore) {
+    AppDelegate delegate;
+    int exits = 0;
+    delegate.exit = [&exits](int) { ++exits; };
+    auto game = std::make_shared<MiniGame>("easy", App::shared().scores);
+    game->saving = false;
+    auto screen = show(game);
+    game->submit("sun");
+    dispatch->runPending();
+    recorder->holdSpeech(true);
+    recorder->clear();
+    App::shared().pendingAchievements = {WordData::shared().achievements[0].key};
+
+    delegate.applicationShouldTerminate();
+    ASSERT_TRUE(game->finished);
+    const auto voice = [this] { return recorder->texts(platform::SpeechRecorder::Channel::systemVoice); };
+    ASSERT_FALSE(voice().empty());
+    EXPECT_EQ(voice().back(), game->endLine);
+    dispatch->advance(3);
+    EXPECT_NE(voice().back(), "Goodbye!") << "the result is still being said";
+
+    recorder->finishSpeaking();
+    dispatch->advance(0.1);
+    ASSERT_EQ(voice().back(), "Goodbye!");
+    const auto afterGoodbye = voice().size();
+    recorder->finishSpeaking();
+    dispatch->advance(20);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(voice().size(), afterGoodbye) << "said after the goodbye: " << voice().back();
+    EXPECT_EQ(window->top(), screen.get()) << "no screen arrives under the goodbye";
+}
+
+// A key ends the wait for the last line: the goodbye is said at once.
+TEST_F(GameScreenTest, ReturnDuringTheLastLineGoesStraightToTheGoodbye) {
+    AppDelegate delegate;
+    delegate.exit = [](int) {};
+    auto game = std::make_shared<MiniGame>("easy", App::shared().scores);
+    game->saving = false;
+    show(game);
+    recorder->holdSpeech(true);
+    delegate.applicationShouldTerminate();
+    ASSERT_TRUE(ModalKeys::current);
+    platform::KeyEvent event;
+    event.keyCode = platform::KeyCode::returnKey;
+    EXPECT_TRUE(ModalKeys::current(KeyPress(event)));
+    dispatch->runPending();
+    EXPECT_EQ(recorder->texts(platform::SpeechRecorder::Channel::systemVoice).back(), "Goodbye!");
+    ModalKeys::current = nullptr;
 }
 
 TEST_F(GameScreenTest, DelayedWorkDiesWithTheScreen) {

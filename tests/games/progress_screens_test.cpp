@@ -93,8 +93,13 @@ protected:
         window->push(ProgressScreens::practiceMode());
         choose(row);
         ASSERT_EQ(window->top()->title, "Practice Mode");
+        const auto depth = window->stack.size();
+        said.clear();
         static_cast<ReadingScreen*>(window->top())->close();
         ASSERT_NE(practice(), nullptr);
+        // The run takes the introduction's place: the menu below is not heard on the way.
+        EXPECT_EQ(window->stack.size(), depth);
+        EXPECT_FALSE(heard("Practice Mode")) << allSaid();
     }
     // Types the text and presses Return on the answer field, as the keys do.
     void answer(const std::string& text) {

@@ -6,12 +6,15 @@ debug log is the record of what Orca said, and a real-time null sound sink).
 Usage: e2e.py TARVELO_BINARY
 
 Checks, with Orca's own speech as the record:
-- a first start by keys: title, speech output chooser, setup, name, welcome, main menu;
+- a first start by keys: title, speech output chooser, setup, name, welcome, main menu; the product's
+  name said once; the speech chooser's rows read once each; the welcome heard after the name field has
+  gone (it once went unheard, one start in four under load);
 - every action's text is heard once (Orca's reading and the program's together);
 - the status line's text reaches the accessibility tree;
 - one step per stepper key (music volume under Orca; speech rate with the system voice);
 - Escape on Info goes back one screen, with no quit question;
 - the quit question is spoken and answered by keys;
+- a help page whose first line repeats its title is heard with the title once;
 - Stop Speaking cuts a Read All of a help page at once (measured on the sink: what follows the key is
   only Orca's echo of it, "left control, left alt, dot", each cutting the one before).
 """
@@ -20,7 +23,7 @@ import os
 import subprocess
 import time
 
-from orcatest import (DATA, Sink, check, heard_once, key, mark, press, quiet, run, settings, start,
+from orcatest import (DATA, Sink, check, heard_once, in_order, key, mark, press, quiet, run, settings, start,
                       status_text, wait_for, wait_setting)
 import orcatest
 
@@ -31,9 +34,18 @@ def main():
     start()
     # Orca has the window once it reads the title's button.
     wait_for("Skip", m, 40)
-    quiet(m, 0.3)
+    lines = quiet(m, 0.3)
+    check(sum("Tarvelo" in l for l in lines) == 1, "the product's name is said once at the start (%r)" % lines)
     lines = press("Return", "Speech Output")
     check(any("Now on: Orca" in l for l in lines), "the speech output chooser is heard, on Orca")
+    # Each row's description goes on from its name, which Orca has just read.
+    check("Orca. Orca." not in " ".join(lines) and sum("Tarvelo speaks through Orca" in l for l in lines) == 1,
+          "the Orca row is read once, its name once (Orca said %r)" % lines)
+    # The system voice says its own row's description itself, as a sample of how it sounds: Orca only names it.
+    lines = press("Down", "System voice")
+    check(not any("The built in system voice" in l for l in lines),
+          "the system voice's row is described by the system voice alone (Orca said %r)" % lines)
+    press("Up", "Tarvelo speaks through Orca")
     m = mark()
     key("Return")  # keep Orca
     wait_for("Speech output set to Orca.", m)
@@ -46,7 +58,13 @@ def main():
     time.sleep(0.3)
     m = mark()
     key("Return")
+    # The welcome is heard although the name field it came from has just gone.
     wait_for("Press Return to continue to the menu.", m)
+    lines = quiet(m)
+    in_order(lines, ["Welcome, Ada! Great to meet you!", "Welcome, Ada! Press Return to continue to the menu."],
+             "the welcome")
+    heard_once(lines, "the welcome")
+    check(not any("Tarvelo" in l for l in lines), "the welcome does not say the product's name again (%r)" % lines)
     lines = press("Return", "1 of 13.")  # the last of the three, so a slow Orca is not cut short
     check(lines[:3] == ["Ada's Menu.", "Learn to Play.", "1 of 13."],
           "the main menu's arrival is heading, row, position (Orca said %r)" % lines)
@@ -110,6 +128,12 @@ def main():
     try:
         lines = press("F1", "Help Topics")
         heard_once(lines, "Help Topics' arrival")
+        # A page whose first line is its title in capitals: the title is heard once, as the line.
+        press("Down", "Global Keys")
+        lines = press("Return", " lines.")
+        heard_once([l.lower() for l in lines], "the Global Keys page's arrival")
+        press("Escape", "Global Keys")
+        press("Up", "General Navigation")
         press("Return", " lines.")
         m = mark()
         key("r")

@@ -9,7 +9,10 @@ Checks, with Orca's own speech as the record (its echo of the keys kept apart):
 - Word Scramble started from the Games menu: the start and the first word heard once, in order;
 - a wrong answer, a hint and a right answer: each answered once, nothing said in between;
 - the last word: the result heard, then the game's menu;
-- Practice Mode and Statistics: each arrival heard once, a statistics page read whole.
+- Practice Mode and Statistics: each arrival heard once, a statistics page read whole; a practice
+  run starts without the Practice Mode menu heard again on the way;
+- a quit in the middle of Speed Spell: the game's result is said whole, then "Goodbye!", and nothing
+  after it (no menu rows, no notice).
 """
 import json
 import os
@@ -49,7 +52,8 @@ def main():
     # Every achievement already earned: a notice coming 0.3 s after the game's menu is back can cut
     # Orca's reading of the menu (Orca 43 fails to read a row whose window changed under it).
     resources = os.path.join(os.path.dirname(orcatest.binary), "resources", "data", "achievements.json")
-    write_json("session_data.json", {"achievements": [a["key"] for a in json.load(open(resources))]})
+    write_json("session_data.json", {"achievements": [a["key"] for a in json.load(open(resources))],
+                                     "custom_words": ["lantern"]})
     program = program_folder("play", "play")
     start_at_menu(program=program)
 
@@ -117,6 +121,14 @@ def main():
     lines = press("Down", "Practice Mode")
     lines = press("Return", "Practice", 1.0)
     heard_once(lines, "Practice Mode's arrival")
+    press("Down", "Custom Word List")
+    press("Return", " lines.", 1.0)
+    lines = press("Return", "Type: lantern", 1.0)
+    # The run takes the introduction's place: the menu below is not heard first.
+    check(not any("Practice Mode" in l or " of 6." in l for l in lines),
+          "a practice run starts without the menu below (Orca said %r)" % lines)
+    heard_once(lines, "a practice run's start")
+    press("Escape", "Practice ended.", 1.0)
     press("Escape", "Ada's Menu", 1.0)
 
     # --- Statistics -------------------------------------------------------------------------------
@@ -128,6 +140,33 @@ def main():
     check(any("Games played: 1" in l for l in lines), "the statistics count the game just played (%r)" % lines)
     heard_once(lines, "the statistics page")
     press("Escape", "View All Stats", 1.0)
+    press("Escape", "Ada's Menu", 1.0)
+
+    # --- Quit in the middle of Speed Spell --------------------------------------------------------
+    key("Home")
+    press("Down", "Games")
+    press("Return", "Word Scramble", 1.0)
+    for _ in range(4):
+        lines = press("Down", ".")
+        if any("Speed Spell" in l for l in lines):
+            break
+    press("Return", "Learn to Play", 1.0)
+    press("Down", "Difficulty")
+    press("Down", "Start Game")
+    m = mark()
+    key("Return")
+    wait_for("Word 1", m, 30)
+    quiet(m, 0.3)
+    m = mark()
+    key("ctrl+q")
+    wait_for("Goodbye!", m, 15)
+    # The program leaves after the goodbye's logo (at most 8 s); whatever Orca says by then counts.
+    orcatest.app.wait(15)
+    lines = quiet(m, 1.5)
+    goodbye = [i for i, l in enumerate(lines) if "Goodbye!" in l][0]
+    check(any("points" in l for l in lines[:goodbye]), "the game's result comes before the goodbye (%r)" % lines)
+    check(goodbye == len(lines) - 1, "nothing is said after the goodbye (Orca said %r)" % lines)
+    heard_once(lines, "quitting during a game")
 
 
 run(main)

@@ -7,8 +7,10 @@ update host are the tests' mock servers (tests/update/), the update signed with 
 
 Checks, with Orca's own speech as the record (its echo of the keys kept apart):
 - Send Feedback: the panel's arrival, the kind chosen by arrows (its new value said once), the
-  message typed (only Orca's echo), the read-back question and the thank-you, each once;
-- Check the Keyboard: its arrival once, each key listed once, and Escape twice closes it;
+  message typed (only Orca's echo), the read-back question and the thank-you, each once, the thanks
+  first as the panel closes;
+- Check the Keyboard: its arrival once, each key listed once, and Escape twice closes it with its
+  summary first;
 - the update offer: "Checking for a new version." first, then the dialog read once with the
   whole first paragraph (the versions), and "Not now" closes it.
 """
@@ -89,6 +91,10 @@ def main():
     heard_once(lines, "the read-back question")
     lines = press("Return", "Thank you. Your feedback has been sent.", 1.0)
     heard_once(lines, "sending")
+    # Sent as the panel closes: the thanks come before Orca reads the window behind again.
+    thanks = next(i for i, l in enumerate(lines) if l.startswith("Thank you."))
+    check(not any("Ada's Menu" in l for l in lines[:thanks]),
+          "the thanks come before the window behind (Orca said %r)" % lines)
 
     # --- Check the Keyboard, from the Help menu -------------------------------------------------------
     # Alt alone takes the menu bar; Left wraps round to Help, whose third item is the check.
@@ -110,9 +116,11 @@ def main():
         lines = press(name, said_as)
         check([l.rstrip(".") for l in lines] == [said_as],
               "the key %s that arrived is said once (Orca said %r)" % (name, lines))
-    key("Escape")
+    # The first Escape is listed as a key that arrived; the second closes the check.
+    press("Escape", "Escape")
     lines = press("Escape", "Ada's Menu", 1.0)
     heard_once(lines, "closing Check the Keyboard")
+    check(lines and ("arrived" in lines[0]), "the check's summary is the first thing heard as it closes (%r)" % lines)
 
     # --- The update offer --------------------------------------------------------------------------------
     key("Home")

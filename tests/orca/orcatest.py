@@ -26,6 +26,7 @@ DATA = os.path.join(WORK, "data")
 SPOKEN = re.compile(r"^(\d\d):(\d\d):(\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'\s*(voice=\S+)?\s*(\{.*)?$")
 # Orca's default script writes this line just before it echoes a key.
 KEY_ECHO = " - DEFAULT: Presenting keyboard event"
+PRUNED = re.compile(r" - EVENT MANAGER: (\d+) events pruned")
 failures = []
 app = None
 binary = None
@@ -52,7 +53,9 @@ class Record:
         self.offset = 0
         self.rest = b""
         self.echo_next = False
-        self.items = []  # (is_echo, text)
+        self.items = []  # (is_echo, text, seconds of the day Orca said it)
+        self.queued = 0  # events Orca took in, and those it has dealt with
+        self.dealt = 0
 
     def update(self):
         try:
@@ -69,9 +72,21 @@ class Record:
             if KEY_ECHO in line:
                 self.echo_next = True
                 continue
+            # Every event Orca queues (object events and keys alike) is later dequeued, or pruned in a flood.
+            if " - EVENT MANAGER: Queueing " in line:
+                self.queued += 1
+                continue
+            if " - EVENT MANAGER: Dequeued " in line:
+                self.dealt += 1
+                continue
+            pruned = PRUNED.search(line)
+            if pruned:
+                self.dealt += int(pruned.group(1))
+                continue
             m = SPOKEN.match(line)
             if m:
-                self.items.append((self.echo_next, m.group(4).rstrip()))
+                at = int(m.group(1)) * 3600 + int(m.group(2)) * 60 + float(m.group(3))
+                self.items.append((self.echo_next, m.group(4).rstrip(), at))
                 self.echo_next = False
         return self.items
 
@@ -85,12 +100,22 @@ def mark():
 
 def said(since=0):
     """What Orca has said after the mark, in order, leaving out its echo of the keys."""
-    return [text for echo, text in record.update()[since:] if not echo]
+    return [text for echo, text, _ in record.update()[since:] if not echo]
 
 
 def echoed(since=0):
     """Orca's echo of the keys pressed after the mark."""
-    return [text for echo, text in record.update()[since:] if echo]
+    return [text for echo, text, _ in record.update()[since:] if echo]
+
+
+def seconds_after_key(text, since):
+    """How long after Orca took in the last key pressed after the mark (its echo of it) it said a text
+    containing `text`: the time the program took to answer the key, whatever Orca still had to do
+    before it got to the key."""
+    items = record.update()[since:]
+    said_at = next(at for echo, line, at in items if not echo and text in line)
+    keys = [at for echo, _, at in items if echo and at <= said_at]
+    return said_at - keys[-1] if keys else None
 
 
 def wait_for(text, since, timeout=20.0):
@@ -103,14 +128,17 @@ def wait_for(text, since, timeout=20.0):
     raise AssertionError("Orca never said %r; after the mark it said %r" % (text, said(since)))
 
 
-def quiet(since, seconds=0.45):
-    """Waits until Orca has said nothing new for a moment (the answer to a key is complete)."""
+def quiet(since, seconds=0.45, timeout=30.0):
+    """Waits until Orca has said nothing new for a moment and has dealt with every event it took in (the
+    answer to a key is complete: on a busy machine Orca can be seconds behind the program)."""
     last = mark()
     calm = time.monotonic()
+    deadline = calm + timeout
     while time.monotonic() - calm < seconds:
         time.sleep(0.05)
         now = mark()
-        if now != last:
+        busy = record.dealt < record.queued and time.monotonic() < deadline
+        if now != last or busy:
             last, calm = now, time.monotonic()
     return said(since)
 
@@ -279,16 +307,19 @@ def start_at_menu(name="Ada", extra_env=None, program=None):
     start(extra_env, program)
     welcome = "Press Return to continue to the menu."
     deadline = time.monotonic() + 40
-    pressed = 0
+    pressed, since = 0, None
     while not any(welcome in l for l in said(m)):
         if time.monotonic() > deadline:
             raise AssertionError("the welcome never came; Orca said %r" % said(m))
-        # The title's button has the focus: Return goes on to the welcome (once per second at most,
-        # in case a press came before the window could take it).
-        if any("Skip" in l for l in said(m)) and time.monotonic() - pressed > 1.5:
+        # The title's button has the focus: Return goes on to the welcome. Pressed again only when
+        # Orca said nothing at all after it (the press came before the window could take it): under
+        # load Orca may take seconds to read the welcome, and a second Return would leave it.
+        if any("Skip" in l for l in said(m)) and (since is None or
+                                                   (time.monotonic() - pressed > 3.0 and not said(since))):
             quiet(m, 0.3)
             if any(welcome in l for l in said(m)):
                 break
+            since = mark()
             key("Return")
             pressed = time.monotonic()
         time.sleep(0.05)
@@ -387,7 +418,7 @@ def run(main):
             server.wait()
         if failures:
             note("--- Orca said (echoed keys in brackets):")
-            for echo, text in record.update()[-80:]:
+            for echo, text, _ in record.update()[-80:]:
                 note("  " + ("[%s]" % text if echo else text))
             if os.environ.get("TV_KEEP_LOG"):
                 shutil.copy(ORCA_LOG, os.environ["TV_KEEP_LOG"])

@@ -7,21 +7,27 @@ Checks, with Orca's own speech as the record (its echo of the keys kept apart):
 - the typing menu, the lesson list and lesson 1's page: each arrival heard once;
 - the lesson begun: the first exercise heard once; each exercise typed right is answered once,
   and the next one follows; nothing breaks in between (no progress percentages);
-- Keyboard Feedback: each key described once, and only a plain Escape leaves.
+- Keyboard Feedback: each key's place said once, after Orca's own echo of its name (the name is not
+  said again), and only a plain Escape leaves;
+- lesson 1 typed whole and fast, which earns several achievements at once: back at the lessons, the
+  list is heard whole, then one notice at a time, each once, named in its first line.
 """
 import json
 import os
+import time
 
-from orcatest import (check, heard_once, in_order, key, mark, press, quiet, returning_user, run, said,
-                      start_at_menu, type_text, wait_for, write_json)
+from orcatest import (DATA, check, echoed, heard_once, in_order, key, mark, note, press, quiet, returning_user,
+                      run, said, start_at_menu, type_text, wait_for, write_json)
 import orcatest
 
 
 def main():
     returning_user()
-    # Every achievement already earned, so no notice steps in front of the keys below.
+    # Every achievement already earned but those lesson 1 earns when typed fast: they wait for its end.
     resources = os.path.join(os.path.dirname(orcatest.binary), "resources", "data", "achievements.json")
-    write_json("session_data.json", {"achievements": [a["key"] for a in json.load(open(resources))]})
+    definitions = json.load(open(resources))
+    lesson_ones = ["lesson_1", "wpm_30", "wpm_50", "wpm_70", "wpm_100"]
+    write_json("session_data.json", {"achievements": [a["key"] for a in definitions if a["key"] not in lesson_ones]})
     start_at_menu()
 
     # --- The typing menu, the lessons, lesson 1 -----------------------------------------------
@@ -35,8 +41,10 @@ def main():
     heard_once(lines, "the lesson groups' arrival")
     lines = press("Return", "Lesson 1: Home Row Introduction", 1.0)
     heard_once(lines, "the home row lessons' arrival")
-    lines = press("Return", "Lesson 1 - Home Row Introduction", 1.0)
+    lines = press("Return", "Lesson 1: Home Row Introduction", 1.0)
     heard_once(lines, "lesson 1's page")
+    check(not any("Lesson 1 - Home Row Introduction" in l for l in lines),
+          "the page's title, which its first row says again, is heard once, as the row (%r)" % lines)
     press("End", "Back to Menu")
     press("Up", "Begin Lesson")
     lines = press("Return", "Type: F, F, F", 1.5)
@@ -63,16 +71,68 @@ def main():
     press("Up", "Keyboard Feedback")
     lines = press("Return", "Keyboard feedback mode.", 1.0)
     heard_once(lines, "Keyboard Feedback's arrival")
-    for name, expect in [("a", "A. home row, left little finger"),
-                         ("j", "J. home row, right index finger - HOME POSITION with bump"),
-                         ("F5", "F5. The function key row along the top, key 5."),
-                         ("shift+Escape", "escape. top left corner")]:
-        lines = press(name, expect)
+    # Orca names each key as it goes down (a new user's key echo): the program goes on from there.
+    for name, expect, echo in [("a", "Home row, left little finger", "a"),
+                               ("j", "Home row, right index finger - HOME POSITION with bump", "j"),
+                               ("F5", "The function key row along the top, key 5.", "F5"),
+                               ("shift+Escape", "Top left corner", "escape")]:
+        m = mark()
+        key(name)
+        wait_for(expect, m)
+        lines = quiet(m)
         # (Shift, held first, is a key of its own and described too.)
         check(" ".join(lines).count(expect) == 1, "%s is described once (Orca said %r)" % (name, lines))
+        check(any(e.lower().startswith(echo.lower()) for e in echoed(m)),
+              "%s is named by Orca's echo (it echoed %r)" % (name, echoed(m)))
     lines = press("Escape", "Keyboard Feedback", 1.0)
     in_order(lines, ["Exiting keyboard feedback.", "Keyboard Feedback"], "leaving Keyboard Feedback")
     heard_once(lines, "leaving Keyboard Feedback")
+
+    # --- Lesson 1 whole, fast: several achievements at once ----------------------------------------------
+    press("Down", "Lessons")
+    press("Return", "Home Row", 1.0)
+    press("Return", "Lesson 1: Home Row Introduction", 1.0)
+    press("Return", "Lesson 1: Home Row Introduction", 1.0)
+    press("End", "Back to Menu")
+    press("Up", "Begin Lesson")
+    press("Return", "Type: F, F, F", 1.5)
+    exercises = ["fff", "jjj", "fjfj", "jfjf", "ffjj", "fjjf"]
+    for i, exercise in enumerate(exercises):
+        following = "Type: " + ", ".join(exercises[i + 1].upper()) if i + 1 < len(exercises) else "Lesson complete!"
+        m = mark()
+        type_text(exercise, 120)
+        wait_for(following, m)
+    lines = quiet(m, 1.5)
+    with open(os.path.join(DATA, "session_data.json")) as f:
+        earned = [k for k in json.load(f).get("achievements", []) if k in lesson_ones]
+    names = [a["name"] for a in definitions if a["key"] in earned]
+    note("lesson 1 earned %r" % names)
+    check(len(names) >= 2, "lesson 1 typed fast earns several achievements (%r)" % names)
+
+    # Back at the lessons: the list, then one notice at a time, each closed with Return.
+    heard = [lines] if any("Achievement Unlocked" in l for l in lines) else []
+    m = mark()
+    key("Escape")
+    while len(heard) <= len(names):
+        try:
+            wait_for("Achievement Unlocked", m, 12)
+        except AssertionError:
+            break
+        heard.append(quiet(m, 1.5))
+        m = mark()
+        key("Return")
+    quiet(m, 1.5)
+    check(len(heard) == len(names), "one notice for each achievement (%d notices for %r)" % (len(heard), names))
+    for lines in heard:
+        notice = lines[max(i for i, l in enumerate(lines) if "Achievement Unlocked" in l):]
+        check(sum("Achievement" in l for l in notice) == 1, "a notice says \"Achievement\" once (%r)" % notice)
+        check(len(notice) >= 2 and notice[1].rstrip(".") in names,
+              "a notice names its achievement in its first line (%r)" % notice)
+    if heard:
+        check(any(" of " in l for l in heard[0][:-2]), "the lessons are heard whole before the first notice (%r)" %
+              heard[0])
+    said_names = [n for lines in heard for l in lines for n in names if l.rstrip(".") == n]
+    check(sorted(said_names) == sorted(names), "each achievement is heard once (%r)" % said_names)
 
 
 run(main)

@@ -251,12 +251,15 @@ def back_in_menu(s, name):
     deadline = time.monotonic() + 20
     while time.monotonic() < deadline:
         heard = s.texts()[s.cursor:]
-        if heard and heard[-1].startswith("Achievement."):
+        if heard and heard[-1].startswith("Achievement Unlocked!"):
             s.key("Return")
             continue
         if name in heard and any(MENU_ROW.fullmatch(t) for t in heard[heard.index(name):]):
-            time.sleep(0.8)  # a notice comes 0.3 s after the menu is back, when there is one
-            if not s.texts()[-1].startswith("Achievement."):
+            # A notice comes once the menu has been said, when there is one.
+            settled = time.monotonic() + 3
+            while time.monotonic() < settled and not s.texts()[-1].startswith("Achievement Unlocked!"):
+                time.sleep(0.05)
+            if not s.texts()[-1].startswith("Achievement Unlocked!"):
                 return
             continue
         time.sleep(0.03)

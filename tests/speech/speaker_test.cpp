@@ -282,6 +282,86 @@ TEST_F(SpeakerTest, ArrivalUnderTheScreenReader) {
     }
 }
 
+// A row that only says the title again ("GLOBAL KEYS" under "Global Keys") is
+// heard once, as the row; the status line still shows the whole heading.
+TEST_F(SpeakerTest, ATitleTheRowRepeatsIsLeftToTheRow) {
+    struct Row {
+        const char* title;
+        std::optional<std::string> detail;
+        const char* row;
+        const char* ownVoice;     // what the own voice says first
+        const char* screenReader; // the arrival as one text
+    };
+    const Row rows[] = {
+        {"Global Keys", std::nullopt, "GLOBAL KEYS", "GLOBAL KEYS, 1 of 9", "GLOBAL KEYS. 1 of 9."},
+        {"Lesson 2 - Home Row - D and K", std::nullopt, "Lesson 2: Home Row - D and K",
+         "Lesson 2: Home Row - D and K, 1 of 9", "Lesson 2: Home Row - D and K. 1 of 9."},
+        {"Global Keys", "Keys that work everywhere.", "GLOBAL KEYS", "Keys that work everywhere.",
+         "Keys that work everywhere. GLOBAL KEYS. 1 of 9."},
+        {"Options", std::nullopt, "Options menu", "Options", "Options. Options menu. 1 of 9."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.row);
+        makeSpeaker(false);
+        recorder->holdSpeech(false);
+        speaker->arriveAtList(row.title, row.detail, row.row, "1 of 9", true);
+        queue->runPending();
+        ASSERT_FALSE(voice().empty());
+        EXPECT_EQ(voice().front(), row.ownVoice);
+        EXPECT_EQ(recorder->entries().front().interrupt, true) << "the first text said interrupts";
+        EXPECT_EQ(statusLine.front(), Speaker::sentences({std::string(row.title), row.detail}));
+
+        makeSpeaker(true);
+        speaker->arriveAtList(row.title, row.detail, row.row, "1 of 9", true);
+        EXPECT_EQ(reader(), (Strings{row.screenReader}));
+    }
+}
+
+// The screen reader never says when it is done: what it was handed is heard
+// after its time at about 2.4 words a second, or at once after a key, which
+// stops it. Work waiting for it runs then.
+TEST_F(SpeakerTest, WhatTheScreenReaderWasHandedIsHeardAfterItsTime) {
+    makeSpeaker(true);
+    EXPECT_FALSE(speaker->stillSpeaking());
+    int ran = 0;
+    speaker->whenHeard(10, [&] { ++ran; });
+    EXPECT_EQ(ran, 1) << "nothing is being said: at once";
+
+    // Twelve words at 2.4 a second: five seconds, counted from the gathering's end.
+    speaker->answer("one two three four five six seven eight nine ten eleven twelve", false);
+    EXPECT_TRUE(speaker->stillSpeaking()) << "gathered counts";
+    speaker->whenHeard(10, [&] { ++ran; });
+    queue->advance(5.0);
+    EXPECT_EQ(ran, 1);
+    queue->advance(0.2);
+    EXPECT_EQ(ran, 2);
+    EXPECT_FALSE(speaker->stillSpeaking());
+
+    // An arrival counts with the row the screen reader reads in it; the longest wait is kept to.
+    speaker->arriveAtList("Ada's Menu", std::nullopt, "Learn to Play", "1 of 13", true);
+    EXPECT_TRUE(speaker->stillSpeaking());
+    speaker->whenHeard(1, [&] { ++ran; });
+    queue->advance(1);
+    EXPECT_EQ(ran, 3);
+
+    // A focus move is read by the screen reader itself, and takes its time too; a key stops it.
+    speaker->focus("Info, 11 of 13", true);
+    EXPECT_TRUE(speaker->stillSpeaking());
+    speaker->keyDown();
+    EXPECT_FALSE(speaker->stillSpeaking());
+
+    // With the own voice: until the voice reports the end.
+    makeSpeaker(false);
+    speaker->answer("Long sentence");
+    EXPECT_TRUE(speaker->stillSpeaking());
+    speaker->whenHeard(10, [&] { ++ran; });
+    queue->advance(1);
+    EXPECT_EQ(ran, 3);
+    recorder->finishSpeaking();
+    queue->advance(0.05);
+    EXPECT_EQ(ran, 4);
+}
+
 TEST_F(SpeakerTest, ScreenReaderBatchesTextsFromTheFirstOne) {
     makeSpeaker(true);
     speaker->answer("Correct", false);

@@ -552,6 +552,56 @@ TEST_F(TypingScreensTest, KeyboardFeedbackNamesKeysAndLeavesOnAPlainEscape) {
     EXPECT_EQ(last(), KeyboardFeedbackScreen::againLine);
 }
 
+// Orca names each key as it goes down (its key echo, on for a new user): the
+// place follows without the name said again. Keys Orca does not name (arrows,
+// by default) keep their name, and with Orca's echo off every name is said.
+TEST_F(TypingScreensTest, UnderOrcasKeyEchoKeyboardFeedbackGoesOnFromTheName) {
+    Speaker::shared().voiceOverRunning = true;
+    App::shared().settings.speechMode = "voiceover";
+    auto screen = std::make_shared<KeyboardFeedbackScreen>();
+    window->setRoot(TypingArea::typingMenu());
+    window->push(screen);
+    screen->echo = platform::ScreenReaderKeyEcho{};
+
+    const auto rest = [](const KeyPress& key) {
+        return KeyboardFeedbackScreen::afterName(KeyboardFeedbackScreen::placed(key).value_or(""));
+    };
+    struct Case {
+        const char* what;
+        KeyPress key;
+        bool named; // said with its name
+    };
+    const Case cases[] = {
+        {"a letter", press("a", K::a), false},
+        {"a function key", press("\uF708", K::f5), false},
+        {"Control and a letter", press("a", K::a, ModifierFlags::command), false},
+        {"an arrow", press("\uF702", K::left), true},
+        {"a key of the number pad", press("5", K::keypad5), true},
+        {"a key without a name", press("", K::unknown, ModifierFlags::command, false, ""), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        screen->rawKeyDown(c.key);
+        EXPECT_EQ(last(), c.named ? KeyboardFeedbackScreen::describe(c.key) : rest(c.key));
+    }
+    screen->rawKeyDown(press("a", K::a));
+    EXPECT_TRUE(last().starts_with("Home row")) << last();
+
+    screen->rawFlagsChanged(modifier(K::shift, true, ModifierFlags::shift));
+    EXPECT_FALSE(last().starts_with("left shift")) << last();
+
+    screen->echo.echo = false;
+    screen->rawKeyDown(press("a", K::a));
+    EXPECT_EQ(last(), KeyboardFeedbackScreen::describe(press("a", K::a)));
+
+    // With the system voice nothing is echoed by Orca's settings.
+    screen->echo.echo = true;
+    App::shared().settings.speechMode = "mac_voice";
+    screen->rawKeyDown(press("a", K::a));
+    EXPECT_EQ(last(), KeyboardFeedbackScreen::describe(press("a", K::a)));
+    Speaker::shared().voiceOverRunning = false;
+}
+
 TEST_F(TypingScreensTest, TypingListsRebuildQueueAndRunTheirOwnEscape) {
     int builds = 0;
     auto list = std::make_shared<TypingList>("List", std::nullopt, MusicChoice::menu(), [&builds] {

@@ -4,6 +4,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -127,4 +129,71 @@ TEST_F(AccessibilityTest, TheStatusLineIsTextThatSaysWhenItChanges) {
               QStringLiteral("Main Menu. Play Games. 1 of 13."));
     EXPECT_EQ(text->textAfterOffset(0, QAccessible::WordBoundary, &start, &end), QStringLiteral("Menu. "));
     EXPECT_TRUE(text->textBeforeOffset(2, QAccessible::WordBoundary, &start, &end).isEmpty());
+}
+
+namespace {
+
+// Notes when a window is told it is active again, in the order of the events sent.
+class ActivationMark : public QObject {
+public:
+    ActivationMark(QWidget* window, std::vector<Sent>& into)
+        : window_(window)
+        , into_(into) {
+        qApp->installEventFilter(this);
+    }
+    ~ActivationMark() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::WindowActivate)
+            into_.push_back({QAccessible::InvalidEvent, QAccessible::Window, QStringLiteral("activated")});
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    std::vector<Sent>& into_;
+};
+
+} // namespace
+
+// Orca stops speaking when the window the user was in loses the keyboard, and
+// then reads the window that takes it. A confirmation said as a dialog closes
+// ("Quick note saved") waits for that moment: shown before it, it was cut
+// off; after it, it came behind Orca's reading of the whole window.
+TEST_F(AccessibilityTest, AConfirmationAsADialogClosesComesBeforeTheWindowBehind) {
+    if (!bridgeOn())
+        GTEST_SKIP() << "needs the accessibility bridge (the tests' desktop)";
+    status->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(status.get()));
+    // As the program's panels are: modal to the window behind.
+    QDialog dialog(status.get());
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.resize(200, 100);
+    dialog.open();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }, 5000));
+
+    ActivationMark mark(status.get(), events);
+    events.clear();
+    dialog.hide();
+    announcer->announce("Quick note saved: Buy milk.", platform::ScreenReaderChannel::highPriority);
+    EXPECT_TRUE(A11yAnnouncer::waitingForWindow());
+    const auto shownAt = [this] {
+        for (std::size_t i = 0; i < events.size(); ++i)
+            if (events[i].role == QAccessible::Notification && events[i].type == QAccessible::ObjectShow)
+                return static_cast<int>(i);
+        return -1;
+    };
+    EXPECT_EQ(shownAt(), -1) << "shown while the dialog was still being left";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownAt() >= 0; }, 3000));
+    EXPECT_EQ(events[static_cast<std::size_t>(shownAt())].text,
+              QStringLiteral("Quick note saved: Buy milk."));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(status.get()));
+    int activatedAt = -1;
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (events[i].text == QStringLiteral("activated"))
+            activatedAt = static_cast<int>(i);
+    EXPECT_LT(shownAt(), activatedAt) << "the window behind was taken in first";
+    EXPECT_FALSE(A11yAnnouncer::waitingForWindow());
 }

@@ -125,7 +125,8 @@ TEST_F(UpdateUITest, ASecondRequestWhileCheckingOpensNoSecondDialog) {
         dialogs += qobject_cast<UpdateDialog*>(w) && w->isVisible();
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(dialog()->windowTitle().toStdString(), "Hey, Tarvelo is up to date.");
-    EXPECT_EQ(dialogText(), "Hey, Tarvelo is up to date. You have version 1.2.0, which is the newest one.");
+    // The title is the dialog's name and its heading: the message goes on from there, so it is read once.
+    EXPECT_EQ(dialogText(), "You have version 1.2.0, which is the newest one.");
     EXPECT_GT(AppUpdate::lastChecked(Paths::dataDir()), 0) << "a requested check is stamped too";
 }
 
@@ -156,7 +157,7 @@ TEST_F(UpdateUITest, SaysWhyItCouldNotCheck) {
         said.clear();
         UpdateUI::checkNow();
         EXPECT_EQ(dialog()->windowTitle().toStdString(), "Tarvelo could not check for updates.") << c.what;
-        EXPECT_EQ(dialogText(), "Tarvelo could not check for updates. " + c.advice) << c.what;
+        EXPECT_EQ(dialogText(), c.advice) << c.what;
         // The system voice reads the dialog; the status line shows it.
         EXPECT_EQ(last(), "Tarvelo could not check for updates. " + c.advice) << c.what;
         press(Qt::Key_Escape);
@@ -168,9 +169,8 @@ TEST_F(UpdateUITest, OffersTheUpdateWithItsNotes) {
     publish({{"version", "9.9.9"}, {"url", "https://example.org/t.tar.gz"}, {"notes", "Faster lookups"}});
     UpdateUI::checkNow();
     EXPECT_EQ(dialog()->windowTitle().toStdString(), "Tarvelo has an update.");
-    EXPECT_EQ(dialogText(),
-              "Tarvelo has an update. Version 9.9.9 is available. You have version 1.2.0. Choose the "
-              "Update button to download and install it.\n\nWhat is new:\nFaster lookups");
+    EXPECT_EQ(dialogText(), "Version 9.9.9 is available. You have version 1.2.0. Choose the "
+                            "Update button to download and install it.\n\nWhat is new:\nFaster lookups");
     ASSERT_EQ(dialog()->buttons().size(), 2u);
     EXPECT_EQ(dialog()->buttons()[0]->text(), "Update");
     EXPECT_EQ(dialog()->buttons()[1]->text(), "Not now");
@@ -188,10 +188,9 @@ TEST_F(UpdateUITest, ACopyThatIsNotInstalledSaysSoAndDownloadsNothing) {
     publish({{"version", "9.9.9"}, {"url", server->url("/t.tar.gz")}, {"sha256", "00"}});
     AppUpdate::overrideRunningPrefix = scratch.file("a-build-folder");
     acceptOffer();
-    EXPECT_EQ(dialogText(),
-              "Tarvelo could not check for updates. This copy is not installed in a folder of its own, "
-              "so it cannot replace itself. Download the new version from " +
-                  UpdateUI::websiteHost() + ".");
+    EXPECT_EQ(dialogText(), "This copy is not installed in a folder of its own, "
+                            "so it cannot replace itself. Download the new version from " +
+                                UpdateUI::websiteHost() + ".");
     EXPECT_EQ(server->requested(), (std::vector<std::string>{"/updates/tarvelo-linux.json"}));
 }
 

@@ -1,10 +1,15 @@
 #include "platform/desktop/A11yAnnouncer.h"
 
+#include "platform/Dispatch.h"
+
 #include <QAccessible>
+#include <QApplication>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -112,6 +117,108 @@ void ensureObjects() {
 std::string lastText;
 std::function<void()> heldFocus;
 QPointer<QWidget> heldList;
+A11yAnnouncer* currentAnnouncer = nullptr;
+
+// Orca stops speaking when the window the user was in reports that it lost
+// the keyboard, and then reads the window that takes it. A confirmation shown
+// before the first is cut off; one shown after the second waits behind the
+// reading of the whole window. So from the moment the focused window closes,
+// announcements wait, and go out as the next window takes the keyboard:
+// before Qt tells the screen reader about that window.
+struct Changeover {
+    bool waiting = false;
+    struct Held {
+        bool arrival = false;
+        std::function<void()> present;
+    };
+    std::vector<Held> held;
+    std::shared_ptr<Dispatch::Delayed> timeout;
+};
+
+Changeover& changeover() {
+    static Changeover c;
+    return c;
+}
+
+void endChangeover() {
+    Changeover& c = changeover();
+    if (!c.waiting)
+        return;
+    c.waiting = false;
+    if (c.timeout) {
+        c.timeout->cancel();
+        c.timeout.reset();
+    }
+    auto held = std::move(c.held);
+    c.held.clear();
+    std::vector<std::function<void()>> arrivals;
+    for (auto& item : held) {
+        if (item.arrival)
+            arrivals.push_back(std::move(item.present));
+        else
+            item.present();
+    }
+    if (currentAnnouncer && currentAnnouncer->flushGathered)
+        currentAnnouncer->flushGathered();
+    // An arrival's row is read by the screen reader as focus: that must come
+    // after the screen reader has taken in the window the focus is in.
+    Dispatch::toMain([arrivals = std::move(arrivals)] {
+        for (const auto& present : arrivals)
+            present();
+        A11yAnnouncer::releaseFocus();
+    });
+}
+
+void beginChangeover() {
+    Changeover& c = changeover();
+    if (c.timeout)
+        c.timeout->cancel();
+    c.waiting = true;
+    c.timeout = Dispatch::after(A11yAnnouncer::windowWait, [] { endChangeover(); });
+}
+
+bool hasKeyboard(const QWidget* window) {
+    if (window == QApplication::activeWindow())
+        return true;
+    const QWindow* handle = window->windowHandle();
+    return handle && handle == QGuiApplication::focusWindow();
+}
+
+class WindowWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Hide:
+            if (watched->isWidgetType()) {
+                auto* widget = static_cast<QWidget*>(watched);
+                const Qt::WindowType type = widget->windowType();
+                if (widget->isWindow() && type != Qt::Popup && type != Qt::ToolTip && hasKeyboard(widget) &&
+                    A11yAnnouncer::reachesBus())
+                    beginChangeover();
+            }
+            break;
+        case QEvent::FocusIn:
+            // The window, not a widget: it hears of the keyboard before its widgets do.
+            if (watched->isWindowType() && static_cast<QWindow*>(watched)->isVisible())
+                endChangeover();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void watchWindows() {
+    static QPointer<WindowWatch> watch;
+    if (watch || !qApp)
+        return;
+    watch = new WindowWatch(qApp);
+    qApp->installEventFilter(watch);
+}
 
 // The heading without the name the reader is about to say itself: "Practice
 // Mode. Pick a list." less "Practice Mode" is "Pick a list."; a heading that
@@ -132,12 +239,23 @@ std::string withoutName(const std::string& heading, const QString& name) {
 } // namespace
 
 A11yAnnouncer::A11yAnnouncer(Factory fallback)
-    : makeFallback_(std::move(fallback)) {}
+    : makeFallback_(std::move(fallback)) {
+    currentAnnouncer = this;
+}
 
-A11yAnnouncer::~A11yAnnouncer() = default;
+A11yAnnouncer::~A11yAnnouncer() {
+    if (currentAnnouncer == this)
+        currentAnnouncer = nullptr;
+}
 
 void A11yAnnouncer::adopt(QWidget* host) {
     region().host = host;
+    if (host)
+        watchWindows();
+}
+
+bool A11yAnnouncer::waitingForWindow() {
+    return changeover().waiting;
 }
 
 int A11yAnnouncer::notificationCount(const QWidget* host) {
@@ -187,7 +305,17 @@ void A11yAnnouncer::announceAround(const std::string& before, const std::string&
         announce(whole, priority);
         return;
     }
-    const std::string heading = heldList ? withoutName(before, heldList->accessibleName()) : before;
+    if (changeover().waiting) {
+        changeover().held.push_back({true, [before, after] { present(before, after); }});
+        return;
+    }
+    present(before, after);
+}
+
+void A11yAnnouncer::present(const std::string& before, const std::string& after) {
+    // The row may have been presented already (the list was left meanwhile): the rest still comes.
+    const std::string heading =
+        heldFocus && heldList ? withoutName(before, heldList->accessibleName()) : before;
     if (!heading.empty())
         show(heading);
     releaseFocus();
@@ -196,6 +324,10 @@ void A11yAnnouncer::announceAround(const std::string& before, const std::string&
 }
 
 void A11yAnnouncer::show(const std::string& text) {
+    if (changeover().waiting) {
+        changeover().held.push_back({false, [text] { show(text); }});
+        return;
+    }
     ensureObjects();
     Region& r = region();
     Slot& slot = r.slot[r.next];
@@ -217,6 +349,9 @@ bool A11yAnnouncer::holdingFocus() {
 }
 
 void A11yAnnouncer::releaseFocus() {
+    // Held on until the next window has the keyboard (see endChangeover).
+    if (changeover().waiting)
+        return;
     heldList = nullptr;
     if (auto present = std::exchange(heldFocus, nullptr))
         present();

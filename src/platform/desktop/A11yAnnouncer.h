@@ -49,12 +49,20 @@ public:
     static QAccessibleInterface* notificationOf(const QWidget* host, int index);
     // Whether announcements reach the screen reader through the bus now.
     static bool reachesBus();
+    // True from the moment the window that had the keyboard closes until the
+    // next one takes it (or a second has passed): what is announced meanwhile
+    // is shown once the next window has the keyboard, before the screen
+    // reader reads that window.
+    static bool waitingForWindow();
+    // How long announcements wait at most for the next window.
+    static constexpr double windowWait = 1.0;
     // The text of the last announcement shown.
     static std::string lastShown();
 
 private:
     std::shared_ptr<platform::ScreenReaderChannel> fallback();
     static void show(const std::string& text);
+    static void present(const std::string& before, const std::string& after);
 
     Factory makeFallback_;
     std::shared_ptr<platform::ScreenReaderChannel> fallback_;
