@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -103,6 +104,16 @@ std::vector<std::string> programNames() {
     if (std::getline(in, comm) && !comm.empty())
         names.push_back(comm);
     return names;
+}
+
+// Calls itself until the stack runs out; the frame it writes keeps the
+// compiler from turning it into a loop.
+[[gnu::noinline]] int overflow(int depth) {
+    volatile char frame[512];
+    frame[depth % sizeof frame] = static_cast<char>(depth);
+    if (depth == std::numeric_limits<int>::max())
+        return frame[0];
+    return overflow(depth + 1) + frame[depth % sizeof frame];
 }
 
 void onTerminate() {
@@ -284,6 +295,11 @@ void armTestCrash() {
             }).detach();
         if (kind == "segv")
             std::raise(SIGSEGV);
+        // A stack overflow away from the main thread: on a worker of the pool and on a thread of its own.
+        if (kind == "overflow-pool")
+            Dispatch::toGlobal([] { overflow(0); });
+        if (kind == "overflow-thread")
+            std::thread([] { overflow(0); }).detach();
     });
 }
 

@@ -49,7 +49,9 @@ std::size_t signalNote(int signal, char* buffer, std::size_t size);
 
 // In a test build, TARVELO_TEST_CRASH makes the running program fail on
 // purpose once it is up: "event" throws from an event handler, "thread"
-// throws on a worker thread that nothing catches, "segv" stops on SIGSEGV.
+// throws on a worker thread that nothing catches, "segv" stops on SIGSEGV,
+// "overflow-pool" and "overflow-thread" overflow the stack of a pool worker
+// and of a thread of its own.
 void armTestCrash();
 
 } // namespace CrashLog

@@ -1,6 +1,7 @@
 // The fatal-signal note. Everything the handler does is async-signal-safe:
 // no allocation, no stdio, no locks; the log's path and the time zone offset
 // are worked out beforehand, and the time is formatted by hand.
+#include "platform/ThreadSignalStack.h"
 #include "update/CrashLog.h"
 
 #include <atomic>
@@ -28,9 +29,6 @@ std::atomic<long> zoneOffset{0};
 // A crash is noted once: an exception record already written, or a first signal.
 std::atomic<bool> recorded{false};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<long>::is_always_lock_free);
-
-// A stack of its own, so a stack overflow can still be noted.
-alignas(16) char alternateStack[64 * 1024];
 
 const char* describe(int signal) {
     switch (signal) {
@@ -157,10 +155,9 @@ void installSignalHandlers(const std::string& path) {
     if (::localtime_r(&t, &tm))
         zoneOffset = tm.tm_gmtoff;
 
-    stack_t alternate{};
-    alternate.ss_sp = alternateStack;
-    alternate.ss_size = sizeof alternateStack;
-    ::sigaltstack(&alternate, nullptr);
+    // A stack of its own, so a stack overflow can still be noted; every other
+    // thread gets one as it starts.
+    ThreadSignalStack::ensure();
 
     struct sigaction action {};
     action.sa_handler = onFatalSignal;

@@ -3,8 +3,9 @@
 # noted once and read first at the next start; a logout signal quits cleanly
 # and writes nothing; in a test build, failures made on purpose are recorded
 # with their type and message (an event handler's exception, one nothing
-# caught on a worker thread, a segmentation fault, re-raised); the program
-# users run ignores that switch.
+# caught on a worker thread, a segmentation fault, re-raised, and a stack
+# overflow on a pool worker and on a thread of its own); the program users
+# run ignores that switch.
 # Usage (inside an X server, e.g. under xvfb-run): crash_log_check.sh <test build> <tarvelo>
 set -euo pipefail
 
@@ -104,13 +105,25 @@ rc=$(run_until_it_ends segv)
 tail -n 2 "$crashlog" | grep -q '^Tarvelo stopped on a segmentation fault (SIGSEGV)\.$' || fail "no signal note"
 rm -f "$TARVELO_DATA_DIR/.running"
 
+# --- A stack overflow away from the main thread: noted like any other crash ----------------
+records_before=$(records)
+for kind in overflow-pool overflow-thread; do
+    rc=$(run_until_it_ends $kind)
+    [ "$rc" -eq 139 ] || fail "a stack overflow ($kind) ended the program with $rc"
+    records_before=$((records_before + 1))
+    [ "$(records)" -eq "$records_before" ] || fail "no record of the stack overflow ($kind): $(cat "$crashlog")"
+    tail -n 2 "$crashlog" | grep -q '^Tarvelo stopped on a segmentation fault (SIGSEGV)\.$' ||
+        fail "no signal note for the stack overflow ($kind)"
+    rm -f "$TARVELO_DATA_DIR/.running"
+done
+
 # --- The program users run has no such switch ---------------------------------------------
 bin=$release
 export TARVELO_TEST_CRASH=event
 start_at_menu Ada
 unset TARVELO_TEST_CRASH
 quit
-[ "$(records)" -eq 4 ] || fail "the release build failed on purpose: $(cat "$crashlog")"
+[ "$(records)" -eq 6 ] || fail "the release build failed on purpose: $(cat "$crashlog")"
 grep -q 'Something went wrong' "$log" && fail "the release build said something went wrong"
 
 echo "crash log: ok"
