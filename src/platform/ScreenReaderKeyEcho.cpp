@@ -1,5 +1,7 @@
 #include "platform/ScreenReaderKeyEcho.h"
 
+#include "data/SafeJSON.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -70,9 +72,11 @@ bool ScreenReaderKeyEcho::says(Key key, bool inEditableText) const {
 
 ScreenReaderKeyEcho ScreenReaderKeyEcho::fromOrcaSettings(std::string_view text) {
     ScreenReaderKeyEcho echo;
-    const json all = json::parse(text, nullptr, false);
-    if (!all.is_object())
+    // Orca's file is read like any file from outside: no nesting deep enough to make a walk of it recurse.
+    const auto parsed = SafeJSON::parse(text);
+    if (!parsed || !parsed->is_object())
         return echo;
+    const json& all = *parsed;
     readInto(all.value("general", json::object()), echo);
     // The profile Orca starts with overrides the general settings.
     std::string profile = "default";
