@@ -9,7 +9,7 @@ Checks, with Orca's own speech as the record (its echo of the keys kept apart):
   and the next one follows; nothing breaks in between (no progress percentages);
 - Keyboard Feedback: each key's place said once, after Orca's own echo of its name (the name is not
   said again), and only a plain Escape leaves;
-- lesson 1 typed whole and fast, which earns several achievements at once: back at the lessons, the
+- lesson 1 typed whole as the tenth lesson, which earns two achievements at once: back at the lessons, the
   list is heard whole, then one notice at a time, each once, named in its first line.
 """
 import json
@@ -23,11 +23,13 @@ import orcatest
 
 def main():
     returning_user()
-    # Every achievement already earned but those lesson 1 earns when typed fast: they wait for its end.
+    # Every achievement already earned but those lesson 1 earns: with nine lessons done before, the first
+    # and the tenth lesson's achievements at once (a lesson sets no speed record: those come from the word test).
     resources = os.path.join(os.path.dirname(orcatest.binary), "resources", "data", "achievements.json")
     definitions = json.load(open(resources))
-    lesson_ones = ["lesson_1", "wpm_30", "wpm_50", "wpm_70", "wpm_100"]
-    write_json("session_data.json", {"achievements": [a["key"] for a in definitions if a["key"] not in lesson_ones]})
+    lesson_ones = ["lesson_1", "lesson_10"]
+    write_json("session_data.json", {"achievements": [a["key"] for a in definitions if a["key"] not in lesson_ones],
+                                     "lessons_completed": 9})
     start_at_menu()
 
     # --- The typing menu, the lessons, lesson 1 -----------------------------------------------
@@ -88,7 +90,7 @@ def main():
     in_order(lines, ["Exiting keyboard feedback.", "Keyboard Feedback"], "leaving Keyboard Feedback")
     heard_once(lines, "leaving Keyboard Feedback")
 
-    # --- Lesson 1 whole, fast: several achievements at once ----------------------------------------------
+    # --- Lesson 1 whole, the tenth lesson done: two achievements at once -------------------------------
     press("Down", "Lessons")
     press("Return", "Home Row", 1.0)
     press("Return", "Lesson 1: Home Row Introduction", 1.0)
@@ -107,7 +109,7 @@ def main():
         earned = [k for k in json.load(f).get("achievements", []) if k in lesson_ones]
     names = [a["name"] for a in definitions if a["key"] in earned]
     note("lesson 1 earned %r" % names)
-    check(len(names) >= 2, "lesson 1 typed fast earns several achievements (%r)" % names)
+    check(len(names) >= 2, "lesson 1 as the tenth lesson earns several achievements (%r)" % names)
 
     # Back at the lessons: the list, then one notice at a time, each closed with Return.
     heard = [lines] if any("Achievement Unlocked" in l for l in lines) else []
