@@ -575,15 +575,7 @@ double Speaker::readerSeconds(std::string_view text) {
 }
 
 double Speaker::estimate(std::string_view text) {
-    int words = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(' ', start), text.size());
-        if (end > start)
-            ++words;
-        start = end + 1;
-    }
-    return std::max(words, 1) * 60.0 / 350.0;
+    return wordsIn(text) * 60.0 / 350.0;
 }
 
 std::string Speaker::sentences(const std::vector<std::optional<std::string>>& texts) {
