@@ -195,7 +195,9 @@ void resumeClock(SelfTester& t) {
     resumed->setHost(host);
     resumed->restore(missed);
     scores.correctAnswer(10);
-    const auto [right, wrong] = resumed->answersInWholeGame();
+    const auto answers = resumed->answersInWholeGame();
+    const auto right = answers.first;
+    const auto wrong = answers.second;
     t.check("a resumed game's answers count those made before it was saved",
             right == 2 && wrong == 2 && resumed->wrongCount == 0,
             [&] { return std::to_string(right) + " right, " + std::to_string(wrong) + " wrong"; });
