@@ -106,6 +106,28 @@ if(XVFB_RUN AND XDOTOOL)
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24 -noreset"
                      ${CMAKE_SOURCE_DIR}/tests/update/feedback_keys_check.sh $<TARGET_FILE:tarvelo-test-build>)
     set_tests_properties(feedback_keys PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+    # A logout, a closed terminal, Control+C and an X11 session manager's logout, each with a window
+    # open over the main one (opened by keys): a clean exit through the goodbye, and what was typed kept.
+    pkg_check_modules(SESSION_MANAGEMENT IMPORTED_TARGET sm ice)
+    set(MINI_SESSION_MANAGER "")
+    if(SESSION_MANAGEMENT_FOUND)
+        add_executable(tarvelo-mini-session-manager ${CMAKE_SOURCE_DIR}/tests/app/mini_session_manager.c)
+        target_link_libraries(tarvelo-mini-session-manager PRIVATE PkgConfig::SESSION_MANAGEMENT)
+        set_target_properties(tarvelo-mini-session-manager PROPERTIES
+            RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-builds)
+        set(MINI_SESSION_MANAGER $<TARGET_FILE:tarvelo-mini-session-manager>)
+    endif()
+    add_test(NAME quit_with_dialogs_keys
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24 -noreset"
+                     ${CMAKE_SOURCE_DIR}/tests/app/quit_dialogs_check.sh $<TARGET_FILE:tarvelo> ${MINI_SESSION_MANAGER})
+    set_tests_properties(quit_with_dialogs_keys PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+    # Quitting during a slow update download, feedback to a slow host and a long spell check, by keys:
+    # gone within a second and a half of the goodbye, nothing half-downloaded, the feedback still queued.
+    add_test(NAME quit_during_background_work
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24 -noreset"
+                     ${CMAKE_SOURCE_DIR}/tests/app/quit_background_check.sh $<TARGET_FILE:tarvelo-test-build>
+                     $<TARGET_FILE:tarvelo-sign-update> ${CMAKE_BINARY_DIR}/resources)
+    set_tests_properties(quit_during_background_work PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
     add_test(NAME crash_log_keys
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x900x24 -noreset"
                      ${CMAKE_SOURCE_DIR}/tests/update/crash_log_check.sh $<TARGET_FILE:tarvelo-test-build>

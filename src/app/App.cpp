@@ -20,6 +20,7 @@
 #include "update/AppUpdate.h"
 #include "update/CrashLog.h"
 #include "update/Feedback.h"
+#include "update/FeedbackDraft.h"
 #include "writing/JournalStore.h"
 
 #include <QTextBoundaryFinder>
@@ -76,7 +77,7 @@ std::vector<std::string> App::userFiles() {
          {Paths::settingsFile, Paths::scoresFile, Paths::sessionFile, Paths::profileFile, Paths::journalFile,
           Paths::draftFile, Paths::personalWordsFile, Paths::dictionaryCacheFile,
           JournalStore::quickNoteDraftFile, LearnedFilter::fileName, Feedback::queueFile,
-          Feedback::installFile, AppUpdate::stampFile})
+          FeedbackDraft::fileName, Feedback::installFile, AppUpdate::stampFile})
         names.emplace_back(name);
     for (const auto& [key, name] : SavedGames::fileNames)
         names.emplace_back(name);

@@ -10,7 +10,9 @@
 #include "data/Settings.h"
 #include "data/WordData.h"
 #include "platform/Dispatch.h"
+#include "platform/FolderLock.h"
 #include "platform/ModifierFlags.h"
+#include "platform/PlatformWords.h"
 #include "platform/desktop/PortalAppearance.h"
 #include "platform/desktop/QtDispatch.h"
 #include "platform/desktop/SdlAudioBackend.h"
@@ -24,6 +26,7 @@
 #include "ui/Theme.h"
 #include "update/AppUpdate.h"
 #include "update/CrashLog.h"
+#include "writing/JournalEditorScreen.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -31,8 +34,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QSessionManager>
 #include <QTextEdit>
+#include <QTimer>
+#include <iostream>
 #include <optional>
 
 namespace {
@@ -172,20 +179,33 @@ bool AppDelegate::applicationDidFinishLaunching() {
     Dispatch::install(std::make_shared<QtDispatch>());
     setParent(qApp);
 
-    // 1. One running copy per user (and data folder).
+    // 1. One running copy per user and data folder.
+    const QString dataDir = QString::fromStdString(Paths::dataDir());
     instance_ = new SingleInstance(
         SingleInstance::defaultName(
-            QString::fromUtf8(C::bundleID.data(), static_cast<qsizetype>(C::bundleID.size())),
-            QString::fromStdString(Paths::dataDir())),
-        this);
-    if (instance_->claimOrRaiseOther())
+            QString::fromUtf8(C::bundleID.data(), static_cast<qsizetype>(C::bundleID.size())), dataDir),
+        this, dataDir);
+    switch (instance_->claimOrRaiseOther()) {
+    case SingleInstance::Claim::raisedOther:
         return false;
+    case SingleInstance::Claim::folderInUse:
+        // Nothing of the folder is read or written: it belongs to the other copy.
+        tellFolderInUse();
+        return true;
+    case SingleInstance::Claim::ours:
+        break;
+    }
     instance_->onRaise = [this] { applicationShouldHandleReopen(); };
 
     // 2. The crash marker.
     crashedLastTime_ = CrashLog::startRun();
     // A logout or a closed terminal ends through the quit, so nothing is lost.
     signals_ = new TerminationSignals([this] { applicationShouldTerminate(); }, this);
+    // So does a session manager's logout: it first asks for what is typed to
+    // be kept, then tells the program to leave (a quit event, which would
+    // otherwise close the windows one by one, each asking its own question).
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { keepUnsaved(); });
 
     // The sound effects are read in the background from here on, while the
     // rest of the launch runs; the first screens still wait for them.
@@ -258,7 +278,52 @@ void AppDelegate::applicationShouldHandleReopen() {
     window->activateWindow();
 }
 
+std::string AppDelegate::folderInUseSentence(std::optional<bool> sameComputer, const std::string& host) {
+    const std::string computer(PlatformWords::computer);
+    std::string where = "in another login or on another " + computer;
+    if (sameComputer == true)
+        where = "in another login on this " + computer;
+    else if (sameComputer == false && !host.empty())
+        where = "on the " + computer + " named " + host;
+    const std::string why = "Two copies at once would overwrite each other's work, so this one closes now.";
+    return "Tarvelo is already open " + where +
+           ", with the same Tarvelo folder. Quit it there first, then start Tarvelo again. " + why;
+}
+
+void AppDelegate::tellFolderInUse() {
+    folderInUse_ = true;
+    std::optional<bool> same;
+    std::string host;
+    if (const auto holder = instance_->folderHolder()) {
+        host = holder->host;
+        same = host == FolderLock::hostName();
+    }
+    const std::string sentence = folderInUseSentence(same, host);
+    std::cerr << "Tarvelo: " << sentence << " The Tarvelo folder is " << Paths::dataDir() << "." << std::endl;
+
+    // A logout or Control+C while the notice is up ends this copy as well.
+    signals_ = new TerminationSignals([this] { applicationShouldTerminate(); }, this);
+    SpeechSetup::install();
+    auto* notice = new QMessageBox(QMessageBox::Information, QStringLiteral("Tarvelo"),
+                                   QString::fromStdString(sentence), QMessageBox::Ok);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    connect(notice, &QDialog::finished, this, [this] { applicationShouldTerminate(); });
+    // Nobody may be there to hear it (a start at login): it goes by itself after a while.
+    QTimer::singleShot(120000, notice, [notice] { notice->done(QMessageBox::Ok); });
+    notice->open();
+    notice->raise();
+    notice->activateWindow();
+    // The screen reader reads the notice as it opens; the system voice needs the words.
+    Speaker::shared().focus(sentence, true);
+}
+
 void AppDelegate::applicationShouldTerminate() {
+    if (folderInUse_) {
+        // This copy never took the folder: nothing to save, nothing to say.
+        if (exit)
+            exit(1);
+        return;
+    }
     App& app = App::shared();
     if (quitting || Audio::silent || !app.window) {
         terminate();
@@ -287,6 +352,33 @@ void AppDelegate::terminate() {
 
 void AppDelegate::applicationWillTerminate() {
     App::shared().shutdown();
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Quit && watched == qApp) {
+        applicationShouldTerminate();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppDelegate::keepUnsaved() {
+    // The quick note and Send Feedback keep their drafts as they are typed;
+    // the journal editor writes its own every little while, so now as well.
+    if (MainWindow* window = App::shared().window)
+        for (const auto& screen : window->stack)
+            if (auto* editor = dynamic_cast<JournalEditorScreen*>(screen.get()))
+                editor->keepUnsaved();
+}
+
+void AppDelegate::tearDown() {
+    qApp->removeEventFilter(this);
+    if (keyMonitor)
+        qApp->removeEventFilter(keyMonitor);
+    // Windows still open (a question, a panel) go with the main window, and
+    // each moves the focus as it goes: nothing may follow the focus any more.
+    QObject::disconnect(qApp, &QApplication::focusChanged, nullptr, nullptr);
+    editItems_.clear();
 }
 
 void AppDelegate::installKeyMonitor() {
@@ -393,7 +485,9 @@ void AppDelegate::updateEditItems() {
     bool finds = false;
     for (QWidget* w = focus; w && !finds; w = w->parentWidget())
         finds = w->metaObject()->indexOfMethod("performFindPanelAction(int)") >= 0;
-    for (QAction* action : editItems_) {
+    for (const QPointer<QAction>& action : editItems_) {
+        if (!action)
+            continue;
         const QByteArray slot = action->property(editProperty).toByteArray();
         action->setEnabled(slot.startsWith("find:") ? finds : text);
     }

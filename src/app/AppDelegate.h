@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,21 @@ public:
     bool applicationDidFinishLaunching();
     // Another start asked for the window.
     void applicationShouldHandleReopen();
-    // Every quit comes here: Control+Q, closing the window, a logout signal.
+    // Every quit comes here: Control+Q, closing the window, a logout signal,
+    // the session manager's request to leave.
     void applicationShouldTerminate();
     void applicationWillTerminate();
+    // After the event loop, before the windows go: nothing that is still torn
+    // down may call back into what is already gone.
+    void tearDown();
+    // The session is being saved or is ending: what the user typed is
+    // written where the next start finds it, without leaving.
+    void keepUnsaved();
+
+    // The sentence a copy says when another copy, of another login or on
+    // another computer, holds the data folder. `sameComputer`: the holder wrote
+    // this computer's name; `host`: the other computer's name, when known.
+    static std::string folderInUseSentence(std::optional<bool> sameComputer, const std::string& host);
 
     // The first screens after launch: the window, the load sentences and
     // whether the last run ended badly. The start-up flow by default.
@@ -60,9 +73,16 @@ public:
     void pickLevel(const std::string& key);
     void pickScheme(const std::string& key);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void watchSystemSettings();
     void terminate();
+    // Background work ends now: transfers are cut, checks stop at their next step.
+    void stopBackgroundWork();
+    // Another copy holds the data folder: say so, and leave once it is heard.
+    void tellFolderInUse();
     void beginFlowWhenReady();
     QAction* standardItem(QMenu* menu, const QString& title, const char* slot, const QKeySequence& keys = {});
     void updateEditItems();
@@ -71,10 +91,11 @@ private:
     std::vector<std::string> problems_;
     SingleInstance* instance_ = nullptr;
     TerminationSignals* signals_ = nullptr;
-    std::vector<QAction*> editItems_;
+    std::vector<QPointer<QAction>> editItems_;
     // The text the edit items act on: the focus before a menu took it.
     QPointer<QWidget> editTarget_;
     bool terminated_ = false;
+    bool folderInUse_ = false;
     bool launched_ = false;
     bool effectsRead_ = false;
     bool flowStarted_ = false;

@@ -5,17 +5,22 @@
 #include "app/TarveloApplication.h"
 #include "data/C.h"
 #include "data/WordData.h"
+#include "platform/Http.h"
 #include "platform/RecordingAudioBackend.h"
 #include "platform/desktop/QtDesktopActions.h"
 #include "selftest/SelfTest.h"
 #include "speech/Audio.h"
 #include "ui/MainWindow.h"
 #include "update/AppUpdate.h"
+#include "update/Feedback.h"
+#include "writing/SpellCheckRun.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
 #include <linux/close_range.h>
@@ -112,6 +117,19 @@ void relaunchIfUpdated() {
     std::perror(("Tarvelo: could not start the updated program " + *program).c_str());
 }
 
+// How long background work may still take once the goodbye has ended. A
+// transfer sees the cancel within a second, a spell check at its next word.
+constexpr int backgroundGraceMs = 1500;
+
+// The goodbye has ended: background work is told to stop and gets a moment to
+// do so. True when nothing is left running.
+bool endBackgroundWork() {
+    Http::cancelAll();
+    Feedback::stopSending();
+    SpellCheckRun::stopAll();
+    return QThreadPool::globalInstance()->waitForDone(backgroundGraceMs);
+}
+
 int runApplication(int argc, char** argv) {
     TarveloApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvelo"));
@@ -124,12 +142,23 @@ int runApplication(int argc, char** argv) {
     if (!delegate->applicationDidFinishLaunching())
         return 0; // another copy runs and came to the front
     const int code = app.exec();
+    const bool settled = endBackgroundWork();
+    delegate->tearDown();
     // The sound device closes while the main queue still exists: a sound that
     // ends during the exit must not call back into objects already gone.
     Audio::shared().use(std::make_shared<platform::RecordingAudioBackend>());
     App::shared().milestoneTimer.reset();
     delete App::shared().window.data();
+    // The data folder is let go here, after the last save.
     delete delegate;
+    if (!settled) {
+        // The application object would wait for the pool for as long as the
+        // work runs; everything is saved, so the program leaves without it.
+        std::fprintf(stderr, "Tarvelo: background work was still running at the exit; left without it.\n");
+        std::cout.flush();
+        relaunchIfUpdated();
+        std::_Exit(code);
+    }
     return code;
 }
 

@@ -2,11 +2,15 @@
 #include "platform/Http.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace Http {
 
@@ -30,6 +34,8 @@ const char* errorName(Error e) {
         return "badURL";
     case Error::tooLarge:
         return "tooLarge";
+    case Error::cancelled:
+        return "cancelled";
     case Error::unknown:
         return "unknown";
     }
@@ -37,6 +43,38 @@ const char* errorName(Error e) {
 }
 
 namespace {
+
+std::atomic<bool> stopping{false};
+
+// The sockets of every transfer under way. A cancel shuts them, which wakes a
+// transfer that waits on a silent host at once instead of at curl's next tick.
+std::mutex& socketsLock() {
+    static std::mutex m;
+    return m;
+}
+std::set<curl_socket_t>& openSockets() {
+    static std::set<curl_socket_t> sockets;
+    return sockets;
+}
+
+curl_socket_t openSocket(void*, curlsocktype, curl_sockaddr* address) {
+    std::lock_guard g(socketsLock());
+    if (stopping)
+        return CURL_SOCKET_BAD;
+    const curl_socket_t fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd != CURL_SOCKET_BAD)
+        openSockets().insert(fd);
+    return fd;
+}
+
+int closeSocket(void*, curl_socket_t fd) {
+    {
+        // Forgotten before it closes: a number the system hands out again is never shut by mistake.
+        std::lock_guard g(socketsLock());
+        openSockets().erase(fd);
+    }
+    return ::close(fd);
+}
 
 struct Transfer {
     Response response;
@@ -76,6 +114,12 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     if (t->request->onProgress)
         t->request->onProgress(t->received, announcedLength(*t));
     return n;
+}
+
+// curl asks this at least once a second, also while it waits for a silent
+// host or a name, so a cancel reaches every transfer within that time.
+int onTick(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return stopping.load() ? 1 : 0;
 }
 
 std::string trimmed(std::string s) {
@@ -134,6 +178,8 @@ Error errorFor(CURLcode code) {
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
         return Error::networkConnectionLost;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return Error::cancelled;
     default:
         return Error::unknown;
     }
@@ -190,6 +236,21 @@ Response performOnce(const Request& request, const std::string& url, const std::
 
 } // namespace
 
+void cancelAll() {
+    std::lock_guard g(socketsLock());
+    stopping = true;
+    for (const curl_socket_t fd : openSockets())
+        ::shutdown(fd, SHUT_RDWR);
+}
+
+void allowAgain() {
+    stopping = false;
+}
+
+bool isCancelled() {
+    return stopping.load();
+}
+
 Response perform(const Request& request) {
     if (!request.sameHostRedirectsOnly)
         return performOnce(request, request.url, request.method, nullptr);
@@ -214,6 +275,9 @@ namespace {
 
 Response performOnce(const Request& request, const std::string& url, const std::string& method,
                      std::string* redirect) {
+    // Also every hop of a redirect: nothing new starts once the program quits.
+    if (stopping)
+        return Response{Error::cancelled, 0, {}, {}};
     const CurlLibrary* lib = library();
     if (!lib)
         return Response{Error::unknown, 0, {}, {}};
@@ -260,6 +324,10 @@ Response performOnce(const Request& request, const std::string& url, const std::
     c.easySetopt(h, CURLOPT_WRITEDATA, &t);
     c.easySetopt(h, CURLOPT_HEADERFUNCTION, onHeader);
     c.easySetopt(h, CURLOPT_HEADERDATA, &t);
+    c.easySetopt(h, CURLOPT_NOPROGRESS, 0L);
+    c.easySetopt(h, CURLOPT_XFERINFOFUNCTION, onTick);
+    c.easySetopt(h, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+    c.easySetopt(h, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
     if (method == "POST") {
         c.easySetopt(h, CURLOPT_POST, 1L);
         c.easySetopt(h, CURLOPT_POSTFIELDS, request.body.data());
@@ -279,7 +347,8 @@ Response performOnce(const Request& request, const std::string& url, const std::
     if (t.overflow)
         return Response{Error::tooLarge, 0, {}, {}};
     if (code != CURLE_OK)
-        return Response{errorFor(code), 0, {}, {}};
+        // A connection shut by the cancel fails as a lost one would: it was the cancel.
+        return Response{stopping ? Error::cancelled : errorFor(code), 0, {}, {}};
     long status = 0;
     c.easyGetinfo(h, CURLINFO_RESPONSE_CODE, &status);
     t.response.status = static_cast<int>(status);

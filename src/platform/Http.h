@@ -24,6 +24,8 @@ enum class Error {
     secureConnectionFailed,
     badURL,
     tooLarge,
+    // The program is quitting: the exchange was stopped, or never started.
+    cancelled,
     unknown,
 };
 
@@ -69,5 +71,13 @@ struct Response {
 // Sends the request as given: the URL path is not normalised, so a "." or ".."
 // in it reaches the server unchanged.
 Response perform(const Request& request);
+
+// At quit: every exchange under way ends within about a second with
+// Error::cancelled, and every later one at once, whatever its time limit. A
+// slow host then never keeps the program alive after the goodbye.
+void cancelAll();
+// Exchanges are made again after cancelAll(), for a program that goes on (tests).
+void allowAgain();
+bool isCancelled();
 
 } // namespace Http

@@ -116,6 +116,8 @@ std::string transportDescription(int httpError) {
         return "the address is not a secure web address";
     case Http::Error::tooLarge:
         return "the download was larger than expected";
+    case Http::Error::cancelled:
+        return "it was stopped because Tarvelo is closing";
     case Http::Error::none:
     case Http::Error::unknown:
         break;

@@ -11,6 +11,7 @@
 #include "ui/MainWindow.h"
 #include "ui/Theme.h"
 #include "update/Feedback.h"
+#include "update/FeedbackDraft.h"
 #include "update/FeedbackTextView.h"
 
 #include <QApplication>
@@ -197,12 +198,29 @@ void FeedbackPanel::build() {
     column->addWidget(text, 1);
     column->addLayout(buttons);
 
+    // Feedback the program could not keep last time (a logout, a crash) comes back as it was.
+    std::string recovered;
+    std::optional<std::string> problem;
+    if (const auto draft = FeedbackDraft::load(&draftWritable_, &problem)) {
+        for (std::size_t i = 0; i < Feedback::types.size(); ++i)
+            if (Feedback::types[i].first == draft->type)
+                kind->setCurrentIndex(static_cast<int>(i));
+        text->setPlainText(QString::fromStdString(draft->message));
+        text->moveCursor(QTextCursor::End);
+        recovered = "Your unfinished feedback is back. ";
+    }
+    // Which file could not be used, and why, before anything new is typed.
+    if (problem)
+        recovered = *problem + " " + recovered;
+
     connect(kind, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index >= 0 && window && window->isActiveWindow())
             Speaker::shared().focus(kind->itemText(index).toStdString() + ", " + std::to_string(index + 1) +
                                         " of " + std::to_string(kind->count()),
                                     true);
+        keepDraft();
     });
+    connect(text, &QPlainTextEdit::textChanged, this, [this] { keepDraft(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { speakFocus(now); });
 
     focusHeard_ = kind;
@@ -210,7 +228,16 @@ void FeedbackPanel::build() {
     w->show();
     w->raise();
     w->activateWindow();
-    Speaker::shared().help(panelHelp(), true);
+    Speaker::shared().help(recovered + panelHelp(), true);
+}
+
+void FeedbackPanel::keepDraft() {
+    if (closing_ || !draftWritable_ || !text || !kind)
+        return;
+    const int index = kind->currentIndex();
+    const bool listed = index >= 0 && index < static_cast<int>(Feedback::types.size());
+    const std::size_t at = listed ? static_cast<std::size_t>(index) : 0;
+    FeedbackDraft::save(Feedback::types[at].first, text->toPlainText().toStdString());
 }
 
 void FeedbackPanel::speakFocus(QWidget* now) {
@@ -286,6 +313,9 @@ void FeedbackPanel::sendPressed() {
                        }
                        self->sending_ = true;
                        say("Sending your feedback.");
+                       // From here the record waits in the queue: a draft as well would be sent twice.
+                       if (self->draftWritable_)
+                           FeedbackDraft::clear();
                        Feedback::submit(type, message, [self](Feedback::Submitted outcome) {
                            if (self)
                                self->finished(outcome.sent, outcome.queued, outcome.stored, outcome.problem);
@@ -306,7 +336,8 @@ void FeedbackPanel::finished(int sent, int queued, bool stored, const std::optio
     Audio::shared().play("menu_select");
     const std::string first = problem ? *problem + " " : std::string();
     if (!stored && sent < 1) {
-        // Nothing is lost: the message stays in the panel for another try.
+        // Nothing is lost: the message stays in the panel for another try, and in its draft.
+        keepDraft();
         backToWriting();
         say(first +
             "Your feedback could not be sent, and it could not be saved on this computer either. Your "
@@ -324,6 +355,10 @@ void FeedbackPanel::finished(int sent, int queued, bool stored, const std::optio
 }
 
 void FeedbackPanel::close() {
+    // Sent, queued or put away on purpose: nothing to bring back.
+    closing_ = true;
+    if (draftWritable_)
+        FeedbackDraft::clear();
     if (window)
         window->hide();
     // The keys go back to the main window, also where no window manager hands them over.

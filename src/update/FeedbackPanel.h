@@ -46,10 +46,15 @@ private:
     void speakFocus(QWidget* now);
     // Back in the panel after a question, at the message, without a word.
     void backToWriting();
+    // Keeps what is typed in the draft file, or removes the draft once nothing is.
+    void keepDraft();
 
     bool sending_ = false;
     // Where the focus in the panel is, as said or as the panel put it (where it
     // opens, the opening line covers it; back at the message after a
     // question): only a move to another control is read.
     QPointer<QWidget> focusHeard_;
+    bool closing_ = false;
+    // False when a draft file was there but could not be read: it is never replaced.
+    bool draftWritable_ = true;
 };

@@ -312,6 +312,10 @@ void JournalEditorScreen::autosaveDraft(bool force) {
 }
 
 void JournalEditorScreen::appWillQuit() {
+    keepUnsaved();
+}
+
+void JournalEditorScreen::keepUnsaved() {
     if (draftDirty && JournalStore::shared().saveDraft(currentTitle(), content(), entryID, true))
         draftDirty = false;
 }
@@ -721,13 +725,16 @@ void JournalEditorScreen::startSpellCheck() {
     std::weak_ptr<Screen> weak = weak_from_this();
     auto spellChecker = checker;
     Dispatch::toGlobal([weak, run, spellChecker, copy, start] {
-        const auto problems = spellChecker->check(copy, [run, start](std::int64_t done, std::int64_t total) {
-            if (run->cancelled)
-                return false;
-            if (auto sentence = run->progress(done, total, platform::uptime() - start))
-                Dispatch::toMain([sentence = *sentence] { speaker().answer(sentence, false); });
-            return true;
-        });
+        const auto problems = spellChecker->check(
+            copy,
+            [run, start](std::int64_t done, std::int64_t total) {
+                if (run->shouldStop())
+                    return false;
+                if (auto sentence = run->progress(done, total, platform::uptime() - start))
+                    Dispatch::toMain([sentence = *sentence] { speaker().answer(sentence, false); });
+                return true;
+            },
+            [run] { return run->shouldStop(); });
         Dispatch::toMain([weak, run, copy, problems] {
             if (auto self = weak.lock())
                 static_cast<JournalEditorScreen&>(*self).spellCheckEnded(run, copy, problems);

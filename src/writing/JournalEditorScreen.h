@@ -107,6 +107,9 @@ public:
     bool canHandle(Command command) override;
     void cancel() override;
     void appWillQuit() override;
+    // The session is being saved or is ending: the draft is written now, and
+    // the editor stays as it is.
+    void keepUnsaved();
 
 protected:
     QWidget* makeView() override;

@@ -1,5 +1,17 @@
 #include "writing/SpellCheckRun.h"
 
+namespace {
+std::atomic<bool> quitting{false};
+} // namespace
+
+void SpellCheckRun::stopAll() {
+    quitting = true;
+}
+
+bool SpellCheckRun::shouldStop() const {
+    return cancelled.load() || quitting.load();
+}
+
 std::optional<std::string> SpellCheckRun::progress(std::int64_t done, std::int64_t total, double elapsed) {
     if (elapsed <= quietSeconds)
         return std::nullopt;

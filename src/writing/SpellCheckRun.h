@@ -15,6 +15,11 @@ public:
 
     std::atomic<bool> cancelled{false};
 
+    // At quit: every check, running or about to, stops at its next step.
+    static void stopAll();
+    // Whether this check should stop: Escape, or the program is quitting.
+    bool shouldStop() const;
+
     // The sentence to say after `done` of `total` words, `elapsed` seconds in;
     // none when nothing is due. Called on the checking thread only.
     std::optional<std::string> progress(std::int64_t done, std::int64_t total, double elapsed);

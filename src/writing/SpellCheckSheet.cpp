@@ -96,8 +96,13 @@ std::shared_ptr<SpellCheckSheet> SpellCheckSheet::current() {
 
 std::string SpellCheckSheet::promptText(std::size_t index, std::size_t total, const std::string& word,
                                         const std::vector<std::string>& suggestions) {
+    // Letters run together far beyond any word are not read out one by one.
+    const std::string said = word.size() > SpellChecker::maxWordLetters
+                                 ? "A run of " + std::to_string(word.size()) +
+                                       " letters with no space, beginning " + word.substr(0, 12)
+                                 : word;
     std::string out =
-        "Word " + std::to_string(index + 1) + " of " + std::to_string(total) + ". " + word + ". ";
+        "Word " + std::to_string(index + 1) + " of " + std::to_string(total) + ". " + said + ". ";
     if (suggestions.empty()) {
         out += "No suggestions. ";
     } else {

@@ -302,20 +302,27 @@ bool SpellChecker::isCheckable(std::string_view word) {
 }
 
 SpellChecker::Answer SpellChecker::checkWord(std::string_view word) {
+    return *checkWord(word, nullptr);
+}
+
+std::optional<SpellChecker::Answer> SpellChecker::checkWord(std::string_view word, const Stop& stop) {
     const std::string trimmed = Unicode::trimSpaces(word);
     if (!isCheckable(trimmed))
-        return {};
+        return Answer{};
     vocabulary();
     // "Mr" and "Dr" are words as written; the cache below knows words in lower case only.
     if (abbreviations_.contains(trimmed))
-        return {};
+        return Answer{};
     std::string key = lowerWords(trimmed);
     if (auto it = cache_.find(key); it != cache_.end())
         return it->second;
     Answer answer;
     answer.valid = isKnown(key);
     if (!answer.valid)
-        answer.suggestions = suggest(key, 3);
+        answer.suggestions = suggest(key, 3, stop);
+    // Suggestions cut short are not the answer for good.
+    if (stop && stop())
+        return std::nullopt;
     cache_.emplace(std::move(key), answer);
     return answer;
 }
@@ -334,7 +341,9 @@ std::map<std::string, int> SpellChecker::edits1(std::string_view word) {
     return out;
 }
 
-std::vector<std::string> SpellChecker::suggest(std::string_view word, std::size_t limit) {
+std::vector<std::string> SpellChecker::suggest(std::string_view word, std::size_t limit, const Stop& stop) {
+    if (codePointCount(word) > maxWordLetters)
+        return {};
     vocabulary();
     const std::string w = lowerWords(word);
     // Each known word within reach, with the likelihood of the likeliest slips that lead to it.
@@ -363,6 +372,8 @@ std::vector<std::string> SpellChecker::suggest(std::string_view word, std::size_
         });
         std::string inner;
         for (const auto& [candidate, likelihood] : first) {
+            if (stop && stop())
+                return {};
             const double base = likelihood;
             forEachEdit(candidate, inner, [&](const std::string& second, int, Slip slip) {
                 if (!second.empty() && second != w && inVocabulary(second))
@@ -461,19 +472,23 @@ std::vector<SpellChecker::Found> SpellChecker::findWords(std::string_view text) 
     return out;
 }
 
-std::optional<std::vector<SpellChecker::Problem>> SpellChecker::check(std::string_view text,
-                                                                      const Progress& progress) {
+std::optional<std::vector<SpellChecker::Problem>>
+SpellChecker::check(std::string_view text, const Progress& progress, const Stop& stop) {
     const auto found = findWords(text);
     const auto total = static_cast<std::int64_t>(found.size());
     std::vector<Problem> problems;
     std::int64_t done = 0;
     for (const auto& f : found) {
+        if (stop && stop())
+            return std::nullopt;
         // Words are letters and apostrophes only, so the checks of checkWord are all that is needed.
         // Letters straight after a number are its ending or its unit ("1st", "5km"), not a word.
         if (f.word.size() >= 2 && !f.afterDigit) {
-            Answer answer = checkWord(f.word);
-            if (!answer.valid)
-                problems.push_back({f.range, f.word, std::move(answer.suggestions)});
+            auto answer = checkWord(f.word, stop);
+            if (!answer)
+                return std::nullopt;
+            if (!answer->valid)
+                problems.push_back({f.range, f.word, std::move(answer->suggestions)});
         }
         ++done;
         if (done % 200 == 0 && progress && !progress(done, total))

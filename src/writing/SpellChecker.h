@@ -61,6 +61,16 @@ public:
 
     // Called after every 200 words and once at the end; false stops the check.
     using Progress = std::function<bool(std::int64_t done, std::int64_t total)>;
+    // Asked between words and inside the search for suggestions: true stops
+    // the check at once, wherever it is.
+    using Stop = std::function<bool()>;
+
+    // The longest word of the large English dictionaries has 45 letters; with
+    // a possessive or a contraction a real word stays within 50. Anything
+    // longer is words run together or pasted data: it is reported without
+    // suggestions, since the search for them grows with the square of the
+    // length (a word of 80,000 letters would take days).
+    static constexpr std::size_t maxWordLetters = 50;
 
     static constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz";
     // Used when the built-in rules give none.
@@ -76,13 +86,18 @@ public:
     bool isKnown(std::string_view word);
     static bool isCheckable(std::string_view word);
     Answer checkWord(std::string_view word);
-    std::vector<std::string> suggest(std::string_view word, std::size_t limit = 3);
+    // The same; none when `stop` ended the search for suggestions (nothing is kept then).
+    std::optional<Answer> checkWord(std::string_view word, const Stop& stop);
+    // Nothing for a word longer than maxWordLetters, or once `stop` says so.
+    std::vector<std::string> suggest(std::string_view word, std::size_t limit = 3,
+                                     const Stop& stop = nullptr);
     // Every text one edit away, with the cost of its cheapest edit:
     // swap two neighbours 0, drop one letter 1, change one 2, add one 3.
     static std::map<std::string, int> edits1(std::string_view word);
     static std::vector<Found> findWords(std::string_view text);
-    // Every misspelling in text order; none when the progress callback asked to stop.
-    std::optional<std::vector<Problem>> check(std::string_view text, const Progress& progress = nullptr);
+    // Every misspelling in text order; none when the progress callback or `stop` asked to stop.
+    std::optional<std::vector<Problem>> check(std::string_view text, const Progress& progress = nullptr,
+                                              const Stop& stop = nullptr);
 
     // Accepts the word for good; true when the personal word file was written.
     bool addPersonal(std::string_view word);

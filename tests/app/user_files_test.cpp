@@ -23,6 +23,7 @@
 #include "speech/Speaker.h"
 #include "update/AppUpdate.h"
 #include "update/Feedback.h"
+#include "update/FeedbackDraft.h"
 #include "writing/JournalStore.h"
 #include "writing/SpellChecker.h"
 
@@ -163,6 +164,13 @@ std::vector<Owner> owners() {
                 },
                 [] { return Feedback::record(Feedback::build("bug", "Again.")); }};
     out.push_back(queue);
+    out.push_back({"feedback_draft.json", SafeJSON::sizeLimit,
+                   [] {
+                       std::optional<std::string> problem;
+                       FeedbackDraft::load(nullptr, &problem);
+                       return problem.value_or("");
+                   },
+                   [] { return FeedbackDraft::save("bug", "It froze when I pressed F1."); }});
     // A new identifier is made when the old one cannot be used; nothing of the user's is in it.
     Owner install{"install_id.json", SafeJSON::sizeLimit,
                   [] {

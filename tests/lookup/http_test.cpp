@@ -101,6 +101,55 @@ TEST_F(HttpAgainstMock, FailuresCarryTheirCause) {
     EXPECT_EQ(Http::perform(ftp).error, Http::Error::badURL);
 }
 
+// At quit every exchange ends within about a second, however long its own
+// limit: a host that never answers, a body that trickles in, a long download,
+// and one that starts after the cancel.
+TEST_F(HttpAgainstMock, ACancelEndsEveryExchangeWithinASecond) {
+    struct AllowAgain {
+        ~AllowAgain() { Http::allowAgain(); }
+    } allowAgain;
+    mocks_.dict->program("/silent", 200, "[]", nlohmann::json::object(), 30.0);
+    mocks_.dict->program(
+        {{"path", "/trickle"}, {"status", 200}, {"body", std::string(400, 'x')}, {"trickle", 0.1}});
+    struct Case {
+        const char* path;
+        double timeout;
+        double stallTimeout;
+        bool toSink;
+    };
+    const std::vector<Case> cases{
+        {"/silent", 20, 0, false}, {"/trickle", 60, 0, false}, {"/trickle", 3 * 3600, 60, true}};
+    std::vector<Http::Response> responses(cases.size());
+    std::vector<double> ended(cases.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        threads.emplace_back([&, i] {
+            Http::Request request;
+            request.url = mocks_.dict->base() + cases[i].path;
+            request.timeout = cases[i].timeout;
+            request.stallTimeout = cases[i].stallTimeout;
+            if (cases[i].toSink)
+                request.onBody = [](std::string_view) { return true; };
+            responses[i] = Http::perform(request);
+            ended[i] = platform::uptime();
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double cancelledAt = platform::uptime();
+    Http::cancelAll();
+    for (auto& t : threads)
+        t.join();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(responses[i].error, Http::Error::cancelled) << cases[i].path;
+        EXPECT_LT(ended[i] - cancelledAt, 1.3) << cases[i].path;
+    }
+
+    Http::Request later;
+    later.url = mocks_.dict->base() + "/silent";
+    const double start = platform::uptime();
+    EXPECT_EQ(Http::perform(later).error, Http::Error::cancelled);
+    EXPECT_LT(platform::uptime() - start, 0.1) << "nothing new starts once cancelled";
+}
+
 TEST_F(HttpAgainstMock, PacerSpacesRequestsPerHostAndKeepsOneInFlight) {
     NetPacer pacer;
     const std::string wurl = mocks_.wikt->base() + "/w/rest.php/v1/page/";

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 
 namespace {
@@ -28,10 +29,10 @@ TEST(SingleInstance, ALaterCopyRaisesTheFirstAndLeaves) {
     SingleInstance first(socketIn(dir));
     int raised = 0;
     first.onRaise = [&] { ++raised; };
-    EXPECT_FALSE(first.claimOrRaiseOther(0));
+    EXPECT_EQ(first.claimOrRaiseOther(0), SingleInstance::Claim::ours);
 
     SingleInstance second(socketIn(dir));
-    EXPECT_TRUE(second.claimOrRaiseOther(0));
+    EXPECT_EQ(second.claimOrRaiseOther(0), SingleInstance::Claim::raisedOther);
     EXPECT_TRUE(QTest::qWaitFor([&] { return raised == 1; }, 3000));
 }
 
@@ -43,12 +44,12 @@ TEST(SingleInstance, ASocketLeftByAKilledCopyDoesNotBlockAStart) {
     stale.close();
 
     SingleInstance next(socketIn(dir));
-    EXPECT_FALSE(next.claimOrRaiseOther(0));
+    EXPECT_EQ(next.claimOrRaiseOther(0), SingleInstance::Claim::ours);
     // And it answers later copies itself.
     int raised = 0;
     next.onRaise = [&] { ++raised; };
     SingleInstance later(socketIn(dir));
-    EXPECT_TRUE(later.claimOrRaiseOther(0));
+    EXPECT_EQ(later.claimOrRaiseOther(0), SingleInstance::Claim::raisedOther);
     EXPECT_TRUE(QTest::qWaitFor([&] { return raised == 1; }, 3000));
 }
 
@@ -110,6 +111,88 @@ TEST(SingleInstance, ASecondCopyOnALinkToTheFolderLeaves) {
         << "the second copy kept running on the same folder";
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_FALSE(first.ended()) << "the first copy must go on";
+}
+
+// A home folder shared by two logins, or by two computers over NFS: the copy
+// that comes second reaches no socket of the first (each login has its own
+// runtime folder), but finds the data folder held. It says so on the command
+// line and aloud, touches nothing in the folder, and leaves; once the first is
+// killed with kill -9, the next start runs.
+TEST(SingleInstance, ACopyOfAnotherLoginOnTheSameFolderSaysSoAndLeaves) {
+    const auto program = testpaths::executableDir() / "tarvelo";
+    if (!std::filesystem::exists(program))
+        GTEST_SKIP() << "the program is not built";
+    ScratchDir dir;
+    const auto data = dir.path() / "data";
+    std::filesystem::create_directories(data);
+    auto environment = [&](const std::string& login) {
+        const auto runtime = dir.path() / ("run-" + login);
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        return std::vector<std::string>{"TARVELO_DATA_DIR=" + data.string(),
+                                        "XDG_RUNTIME_DIR=" + runtime.string(),
+                                        "XDG_CONFIG_HOME=" + (dir.path() / "config").string(),
+                                        "QT_QPA_PLATFORM=offscreen",
+                                        "TARVELO_SPEECH=record",
+                                        "TARVELO_SPEECH_LOG=" + (dir.path() / (login + ".speech")).string(),
+                                        "SDL_AUDIODRIVER=dummy"};
+    };
+    auto waitFor = [](const std::function<bool()>& done, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return done();
+    };
+    auto folder = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(data))
+            files[entry.path().filename().string()] = ScratchDir::read(entry.path().string());
+        return files;
+    };
+    const std::string sentence = "Tarvelo is already open in another login on this computer, with the same "
+                                 "Tarvelo folder. Quit it there first, then start Tarvelo again.";
+
+    ChildProcess first({program.string()}, environment("a"), {}, (dir.path() / "a.txt").string());
+    // Up and waiting at its title: it writes nothing more until a key.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return ScratchDir::read((dir.path() / "a.speech").string()).find("Tarvelo") != std::string::npos;
+        },
+        30))
+        << ScratchDir::read((dir.path() / "a.txt").string());
+    const auto before = folder();
+
+    ChildProcess second({program.string()}, environment("b"), {}, (dir.path() / "b.txt").string());
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return ScratchDir::read((dir.path() / "b.speech").string()).find(sentence) != std::string::npos;
+        },
+        20))
+        << "not said: " << ScratchDir::read((dir.path() / "b.speech").string());
+    EXPECT_NE(ScratchDir::read((dir.path() / "b.txt").string()).find("Tarvelo: " + sentence),
+              std::string::npos)
+        << ScratchDir::read((dir.path() / "b.txt").string());
+    // The notice is read until the user closes it; a logout closes it too.
+    kill(second.pid(), SIGTERM);
+    ASSERT_TRUE(waitFor([&] { return second.ended(); }, 10));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_FALSE(first.ended()) << "the first copy must go on";
+    EXPECT_EQ(folder(), before) << "the second copy wrote to the folder";
+
+    kill(first.pid(), SIGKILL);
+    ASSERT_TRUE(waitFor([&] { return first.ended(); }, 10));
+    ChildProcess third({program.string()}, environment("b"), {}, (dir.path() / "c.txt").string());
+    // Its crash marker note says it went past the folder's hold, and it keeps running.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return ScratchDir::read((data / "crash.log").string()).find("did not close cleanly") !=
+                   std::string::npos;
+        },
+        30))
+        << ScratchDir::read((dir.path() / "c.txt").string());
+    EXPECT_FALSE(third.ended());
+    EXPECT_EQ(ScratchDir::read((dir.path() / "c.txt").string()).find("already open"), std::string::npos);
 }
 
 TEST(TerminationSignals, ALogoutSignalBecomesACallOnTheMainThread) {

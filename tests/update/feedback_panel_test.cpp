@@ -203,6 +203,47 @@ TEST_F(FeedbackPanelTest, OnlyAMoveToAnotherControlIsRead) {
     EXPECT_EQ(last(), "Send, button");
 }
 
+// What is typed is on disk from the first key, for the user alone, so a
+// logout or a crash loses nothing: the next panel brings it back. Once the
+// record is queued for sending, or the feedback put away, there is no draft.
+TEST_F(FeedbackPanelTest, WhatIsTypedComesBackAfterTheProgramWentAway) {
+    const std::string draft = file("feedback_draft.json");
+    FeedbackPanel::show();
+    panel()->kind->setCurrentIndex(1);
+    panel()->text->setPlainText("Orca skips the hint");
+    ASSERT_TRUE(std::filesystem::exists(draft));
+    EXPECT_EQ(std::filesystem::status(draft).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    // The program goes away without a word from the panel, as at a logout.
+    const std::string kept = ScratchDir::read(draft);
+    FeedbackPanel::discardOpen();
+    QApplication::processEvents();
+    ScratchDir::write(draft, kept);
+
+    FeedbackPanel::show();
+    EXPECT_EQ(last(), "Your unfinished feedback is back. Send Feedback. Choose what this is about, then type "
+                      "your message. Control Return sends.");
+    EXPECT_EQ(panel()->kind->currentIndex(), 1);
+    EXPECT_EQ(panel()->text->toPlainText(), "Orca skips the hint");
+    EXPECT_TRUE(posted().empty()) << "a draft is never sent by itself";
+
+    panel()->sendButton->click();
+    ASSERT_TRUE(sheet());
+    sheet()->answer(true);
+    EXPECT_FALSE(std::filesystem::exists(draft)) << "queued and kept as a draft: it would be sent twice";
+    finishSending();
+    EXPECT_TRUE(closed());
+
+    // Put away on purpose: gone as well.
+    FeedbackPanel::show();
+    panel()->text->setPlainText("never mind");
+    ASSERT_TRUE(std::filesystem::exists(draft));
+    panel()->cancelButton->click();
+    ASSERT_TRUE(sheet());
+    sheet()->answer(true);
+    EXPECT_FALSE(std::filesystem::exists(draft));
+}
+
 TEST_F(FeedbackPanelTest, ControlReturnSendsFromTheMessage) {
     FeedbackPanel::show();
     panel()->window->activateWindow();

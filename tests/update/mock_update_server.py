@@ -7,7 +7,9 @@ Prints "PORT <n>" once it listens. GET /<path> answers with the file DIR/<path>
 (404 when there is none), unless a program says otherwise.
 Control endpoints (never logged):
   POST /__program  {"path": "/exact/path", "status": 404, "body_base64": "..."}
-                   answers that path so from now on
+                   answers that path so from now on; with "trickle": seconds and
+                   no body, the file itself is sent 1 KiB at a time, that many
+                   seconds apart (a slow line)
   POST /__reset    forgets programs and the log
   GET  /__log      the JSON list of requests: path and User-Agent
 Also usable in-process: serve(root, host) returns (server, thread). Standard library only.
@@ -19,6 +21,7 @@ import json
 import os
 import sys
 import threading
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 
@@ -37,13 +40,19 @@ class Handler(BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
-    def send(self, status, body=b"", content_type="application/octet-stream"):
+    def send(self, status, body=b"", content_type="application/octet-stream", trickle=0.0):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         try:
-            self.wfile.write(body)
+            if trickle <= 0:
+                self.wfile.write(body)
+                return
+            for start in range(0, len(body), 1024):
+                self.wfile.write(body[start:start + 1024])
+                self.wfile.flush()
+                time.sleep(trickle)
         except (BrokenPipeError, ConnectionResetError):
             pass
 
@@ -70,16 +79,17 @@ class Handler(BaseHTTPRequestHandler):
         with self.state.lock:
             self.state.log.append({"path": self.path, "agent": self.headers.get("User-Agent", "")})
             program = self.state.programs.get(self.path)
-        if program:
+        trickle = float(program.get("trickle", 0)) if program else 0.0
+        if program and ("body_base64" in program or not trickle):
             body = base64.b64decode(program.get("body_base64", ""))
-            self.send(program.get("status", 200), body)
+            self.send(program.get("status", 200), body, trickle=trickle)
             return
         path = os.path.realpath(os.path.join(self.state.root, self.path.lstrip("/")))
         if not path.startswith(self.state.root + os.sep) or not os.path.isfile(path):
             self.send(404, b"<html><body>Not found</body></html>", content_type="text/html")
             return
         with open(path, "rb") as f:
-            self.send(200, f.read())
+            self.send(200, f.read(), trickle=trickle)
 
 
 def serve(root, host="127.0.0.1", port=0):

@@ -2,8 +2,10 @@
 #include "data/SafeJSON.h"
 #include "data/WordData.h"
 #include "writing/SpellCheckRun.h"
+#include "writing/SpellCheckSheet.h"
 #include "writing/SpellChecker.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -181,6 +183,45 @@ TEST_F(SpellCheckerTest, ProgressComesEvery200WordsAndAtTheEnd) {
         return false;
     });
     EXPECT_EQ(calls, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 0}}));
+}
+
+// Letters run together far beyond any real word are reported at once, with
+// no search for suggestions; the prompt names the run instead of spelling it.
+TEST_F(SpellCheckerTest, ARunLongerThanAnyWordIsReportedAtOnceWithoutSuggestions) {
+    for (const std::size_t letters : {SpellChecker::maxWordLetters + 1, std::size_t(80000)}) {
+        SpellChecker checker;
+        const std::string run(letters, 'a');
+        const auto start = std::chrono::steady_clock::now();
+        const auto problems = checker.check("Hello " + run + " world");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << letters;
+        ASSERT_TRUE(problems);
+        ASSERT_EQ(problems->size(), 1u) << letters;
+        EXPECT_EQ((*problems)[0].range, (SpellChecker::Range{6, static_cast<std::int64_t>(letters)}));
+        EXPECT_TRUE((*problems)[0].suggestions.empty());
+    }
+    EXPECT_EQ(
+        SpellCheckSheet::promptText(0, 1, std::string(80000, 'a'), {}),
+        "Word 1 of 1. A run of 80000 letters with no space, beginning aaaaaaaaaaaa. No suggestions. N for "
+        "next, P for previous, I to ignore, A to always accept this word, Return to finish.");
+}
+
+// Escape, or the program quitting, stops a check inside the search for one
+// word's suggestions, not only between words; what was cut short is not kept
+// as that word's answer.
+TEST_F(SpellCheckerTest, AStopReachesTheSearchForSuggestions) {
+    // No known word one edit away, so the wider search runs.
+    const std::string word = "accomodte";
+    SpellChecker checker;
+    int asked = 0;
+    // Yes from the second question on: before the word, inside its search, after it.
+    const auto stopped = checker.check(word, nullptr, [&] { return ++asked > 1; });
+    EXPECT_FALSE(stopped);
+    EXPECT_EQ(asked, 3) << "the search for suggestions never asked";
+
+    const auto whole = checker.check(word);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->size(), 1u);
+    EXPECT_EQ((*whole)[0].suggestions, SpellChecker().suggest(word, 3));
 }
 
 TEST_F(SpellCheckerTest, PersonalWordsAreSortedLowerCaseAndPrivate) {

@@ -15,11 +15,20 @@ constexpr const char* raiseRequest = "raise\n";
 constexpr const char* raiseAnswer = "ok\n";
 } // namespace
 
-SingleInstance::SingleInstance(QString name, QObject* parent)
+SingleInstance::SingleInstance(QString name, QObject* parent, QString dataFolder)
     : QObject(parent)
-    , name_(std::move(name)) {}
+    , name_(std::move(name)) {
+    if (!dataFolder.isEmpty())
+        folder_ = std::make_unique<FolderLock>(dataFolder.toStdString());
+}
 
-SingleInstance::~SingleInstance() = default;
+// The socket closes and the folder is let go together, so a copy started
+// meanwhile finds either this one answering or the folder free.
+SingleInstance::~SingleInstance() {
+    delete server_;
+    server_ = nullptr;
+    folder_.reset();
+}
 
 QString SingleInstance::defaultName(const QString& bundleID, const QString& dataDir) {
     QString base = bundleID + QStringLiteral("-") + QString::number(getuid());
@@ -43,7 +52,7 @@ QString SingleInstance::defaultName(const QString& bundleID, const QString& data
     return base;
 }
 
-bool SingleInstance::claimOrRaiseOther(int graceMs) {
+SingleInstance::Claim SingleInstance::claimOrRaiseOther(int graceMs) {
     // Two copies started together must not both decide they are first.
     const QString lockPath = QFileInfo(name_).isAbsolute() ? name_ + QStringLiteral(".lock")
                                                            : QDir::temp().filePath(name_ + ".lock");
@@ -52,9 +61,17 @@ bool SingleInstance::claimOrRaiseOther(int graceMs) {
     lock.tryLock(3000);
 
     if (askOtherToRaise(graceMs))
-        return true;
+        return Claim::raisedOther;
+    // A copy of this login that is just ending may hold the folder a moment
+    // longer; one of another login or computer keeps it.
+    if (folder_ && folder_->acquire(1.5) == FolderLock::State::heldElsewhere)
+        return Claim::folderInUse;
     listen();
-    return false;
+    return Claim::ours;
+}
+
+std::optional<FolderLock::Holder> SingleInstance::folderHolder() const {
+    return folder_ ? folder_->holder() : std::nullopt;
 }
 
 bool SingleInstance::askOtherToRaise(int graceMs) {
