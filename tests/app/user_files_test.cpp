@@ -5,8 +5,10 @@
 // read and then written by its own owner, the way the program does: nothing
 // crashes, the user's bytes are never lost or overwritten, and the user hears
 // which file and why.
+#include "ChildProcess.h"
 #include "OtherUser.h"
 #include "ScratchDir.h"
+#include "TestPaths.h"
 #include "app/App.h"
 #include "data/Paths.h"
 #include "data/Profile.h"
@@ -27,9 +29,13 @@
 #include "writing/JournalStore.h"
 #include "writing/SpellChecker.h"
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -401,4 +407,77 @@ TEST_F(UserFilesTest, ALaunchRemovesWhatInterruptedSavesLeft) {
                                               "journal_entries.json.tmp.txt"}));
     const LoadResult whole = SafeJSON::load(path, JournalStore::sizeLimit);
     EXPECT_TRUE(whole.value == journal) << "the journal itself is whole";
+}
+
+// A home folder shared by two logins, or by two computers over NFS: the
+// second copy has a runtime folder of its own, so it cannot reach the first
+// one's socket. It finds the folder held and leaves without reading or
+// writing a single file: a damaged file stays where the first copy put it, a
+// save the first copy has under way keeps its temporary copy.
+TEST_F(UserFilesTest, ASecondCopyFromAnotherRuntimeFolderTouchesNoFile) {
+    const auto program = testpaths::executableDir() / "tarvelo";
+    if (!fs::exists(program))
+        GTEST_SKIP() << "the program is not built";
+    const fs::path data = dir.path();
+    ScratchDir other;
+    auto environment = [&](const std::string& login) {
+        const fs::path runtime = other.path() / ("run-" + login);
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+        return std::vector<std::string>{"TARVELO_DATA_DIR=" + data.string(),
+                                        "XDG_RUNTIME_DIR=" + runtime.string(),
+                                        "XDG_CONFIG_HOME=" + (other.path() / "config").string(),
+                                        "QT_QPA_PLATFORM=offscreen",
+                                        "TARVELO_SPEECH=record",
+                                        "TARVELO_SPEECH_LOG=" + (other.path() / (login + ".speech")).string(),
+                                        "SDL_AUDIODRIVER=dummy"};
+    };
+    auto waitFor = [](const std::function<bool()>& done, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return done();
+    };
+    auto folder = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(data))
+            files[entry.path().filename().string()] = ScratchDir::read(entry.path().string());
+        return files;
+    };
+
+    ChildProcess first({program.string()}, environment("a"), {}, (other.path() / "a.txt").string());
+    // Up and waiting at its title: it writes nothing more until a key.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return ScratchDir::read((other.path() / "a.speech").string()).find("Tarvelo") !=
+                   std::string::npos;
+        },
+        30))
+        << ScratchDir::read((other.path() / "a.txt").string());
+    // Every file the first copy has not written yet, damaged, so that a load would move it aside;
+    // and the temporary copy of a save it has under way, which a launch would remove.
+    for (const std::string& name : App::userFiles())
+        if (!fs::exists(data / name))
+            ScratchDir::write((data / name).string(), R"({"cut off by a full di)");
+    ScratchDir::write((data / ".journal_entries.json.Ab12Cd").string(), R"([{"id": 1, "title": "Tue)");
+    const auto before = folder();
+
+    ChildProcess second({program.string()}, environment("b"), {}, (other.path() / "b.txt").string());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return ScratchDir::read((other.path() / "b.speech").string()).find("Tarvelo is already open") !=
+                   std::string::npos;
+        },
+        20))
+        << ScratchDir::read((other.path() / "b.txt").string());
+    kill(second.pid(), SIGTERM);
+    ASSERT_TRUE(waitFor([&] { return second.ended(); }, 10));
+    EXPECT_FALSE(first.ended()) << "the first copy must go on";
+    const auto after = folder();
+    for (const auto& [name, bytes] : before) {
+        const auto it = after.find(name);
+        EXPECT_TRUE(it != after.end() && it->second == bytes) << name << " was changed or removed";
+    }
+    for (const auto& [name, bytes] : after)
+        EXPECT_TRUE(before.count(name)) << name << " was made";
 }

@@ -1,6 +1,7 @@
 #include "KeyInput.h"
 #include "MockFeedbackHost.h"
 #include "ShellFixture.h"
+#include "app/AppDelegate.h"
 #include "app/QuestionDialog.h"
 #include "update/Feedback.h"
 #include "update/FeedbackPanel.h"
@@ -242,6 +243,36 @@ TEST_F(FeedbackPanelTest, WhatIsTypedComesBackAfterTheProgramWentAway) {
     ASSERT_TRUE(sheet());
     sheet()->answer(true);
     EXPECT_FALSE(std::filesystem::exists(draft));
+}
+
+// A logout while the message is being written: the goodbye is said and the
+// program ends with no question nobody can answer, and the message waits in
+// the draft, neither sent nor queued.
+TEST_F(FeedbackPanelTest, ALogoutWithThePanelOpenKeepsTheTypedMessage) {
+    FeedbackPanel::show();
+    panel()->kind->setCurrentIndex(1);
+    keys::type(panel()->text, "The hint key is silent");
+
+    AppDelegate delegate;
+    int exits = 0;
+    delegate.exit = [&exits](int code) {
+        EXPECT_EQ(code, 0);
+        ++exits;
+    };
+    // What a logout signal ends in.
+    delegate.applicationShouldTerminate();
+    ASSERT_TRUE(heard("Goodbye!"));
+    dispatch->advance(10);
+    finishSending();
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(sheet()) << allSaid();
+    delegate.tearDown();
+
+    const json kept = json::parse(ScratchDir::read(file("feedback_draft.json")));
+    EXPECT_EQ(kept.value("type", ""), "accessibility");
+    EXPECT_EQ(kept.value("message", ""), "The hint key is silent");
+    EXPECT_TRUE(Feedback::queue().empty());
+    EXPECT_TRUE(posted().empty());
 }
 
 TEST_F(FeedbackPanelTest, ControlReturnSendsFromTheMessage) {
