@@ -552,6 +552,26 @@ def window_manager(work):
     raise Failure("the window manager did not start")
 
 
+def report(failure, session, work):
+    """Says what failed, with the last sentences heard and the program's last output."""
+    print("FAIL:", failure)
+    if session:
+        print("--- the last sentences heard:")
+        print("\n".join(session.texts()[-30:]))
+        with open(os.path.join(work, "out.txt"), errors="replace") as f:
+            print("--- the program's output:")
+            print("".join(f.readlines()[-30:]))
+
+
+def clean_up(session, wm, work):
+    if session:
+        session.kill()
+    if wm:
+        wm.kill()
+        wm.wait()
+    shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     real = os.path.realpath(sys.argv[1])
     work = tempfile.mkdtemp(prefix="tarvelo-play-")
@@ -585,21 +605,10 @@ def main():
         unplayable(session)
         session.quit()
     except Failure as e:
-        print("FAIL:", e)
-        if session:
-            print("--- the last sentences heard:")
-            print("\n".join(session.texts()[-30:]))
-            with open(os.path.join(work, "out.txt"), errors="replace") as f:
-                print("--- the program's output:")
-                print("".join(f.readlines()[-30:]))
+        report(e, session, work)
         return 1
     finally:
-        if session:
-            session.kill()
-        if wm:
-            wm.kill()
-            wm.wait()
-        shutil.rmtree(work, ignore_errors=True)
+        clean_up(session, wm, work)
     print("five games played by keys: ok")
     return 0
 

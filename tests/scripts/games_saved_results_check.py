@@ -14,15 +14,14 @@ after a miss never was one.
 
 import json
 import os
-import shutil
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from games_play_keys_check import (  # noqa: E402
-    CHAIN_OPENERS, Failure, Session, back_in_menu, fixture_app, leave_to_games, settings, to_games,
-    to_start_game, unscramble, window_manager)
+    CHAIN_OPENERS, Failure, Session, back_in_menu, clean_up, fixture_app, leave_to_games, report, settings,
+    to_games, to_start_game, unscramble, window_manager)
 
 NOT_EARNED = ["Perfect Game", "All-Rounder"]
 
@@ -193,21 +192,10 @@ def main():
         never_earned(session, data)
         session.quit()
     except Failure as e:
-        print("FAIL:", e)
-        if session:
-            print("--- the last sentences heard:")
-            print("\n".join(session.texts()[-30:]))
-            with open(os.path.join(work, "out.txt"), errors="replace") as f:
-                print("--- the program's output:")
-                print("".join(f.readlines()[-30:]))
+        report(e, session, work)
         return 1
     finally:
-        if session:
-            session.kill()
-        if wm:
-            wm.kill()
-            wm.wait()
-        shutil.rmtree(work, ignore_errors=True)
+        clean_up(session, wm, work)
     print("saved games are not played games: ok")
     return 0
 
