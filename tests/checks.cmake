@@ -174,4 +174,17 @@ if(ORCA_PROGRAM AND PAREC_PROGRAM AND XDOTOOL)
                          $<TARGET_FILE:tarvelo-test-build> $<TARGET_FILE:tarvelo-sign-update>)
         set_tests_properties(orca_${name} PROPERTIES TIMEOUT 240 RUN_SERIAL TRUE)
     endforeach()
+    # Clocks that start once their prompt has been heard, against speech-dispatcher's own record of when
+    # each message ended: orca_timing with Orca at a slow rate, orca_system_voice on the same desktop
+    # without Orca (the program's own voice), with its focus moves.
+    add_test(NAME orca_timing
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/orca/orca-session /usr/bin/python3
+                     ${CMAKE_SOURCE_DIR}/tests/orca/timing.py $<TARGET_FILE:tarvelo>)
+    add_test(NAME orca_system_voice
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/orca/orca-session /usr/bin/python3
+                     ${CMAKE_SOURCE_DIR}/tests/orca/system_voice.py $<TARGET_FILE:tarvelo>)
+    set_tests_properties(orca_timing PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
+                         ENVIRONMENT "TV_SPEECHD_LOG_LEVEL=5;TV_ORCA_RATE=30")
+    set_tests_properties(orca_system_voice PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
+                         ENVIRONMENT "TV_SPEECHD_LOG_LEVEL=5;TV_NO_ORCA=1")
 endif()

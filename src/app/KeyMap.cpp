@@ -415,6 +415,20 @@ std::optional<Command> aliasCommand(std::uint16_t keyCode, std::string_view base
     return std::nullopt;
 }
 
+bool isKeyOf(Command command, std::uint16_t keyCode, std::string_view base, std::uint32_t mods) {
+    const auto key = eventKey(keyCode, base);
+    if (!key)
+        return false;
+    const std::string id = canonical(*key, mods);
+    const auto& list = bindings(command);
+    return std::any_of(list.begin(), list.end(),
+                       [&](const Binding& b) { return canonical(b.key, b.mods) == id; });
+}
+
+bool isKeyOf(Command command, const KeyPress& press) {
+    return isKeyOf(command, press.keyCode(), press.base(), press.mods());
+}
+
 std::string modifierWords(std::uint32_t mods, char separator) {
     std::string out;
     auto word = [&out, separator](std::string_view w) {

@@ -69,6 +69,9 @@ std::optional<std::string> eventKey(const KeyPress& press);
 // The command of which the key is an alias; none for a primary key, which the menu bar runs.
 std::optional<Command> aliasCommand(std::uint16_t keyCode, std::string_view base, std::uint32_t mods);
 std::optional<Command> aliasCommand(const KeyPress& press);
+// Whether the key is one of the command's: its menu key or an alias.
+bool isKeyOf(Command command, std::uint16_t keyCode, std::string_view base, std::uint32_t mods);
+bool isKeyOf(Command command, const KeyPress& press);
 
 // The words of the modifiers held, in the order keys are written, each
 // followed by the separator: "Alt+Control+" for Alt and Control with '+'.

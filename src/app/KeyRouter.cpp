@@ -48,6 +48,7 @@ bool isEditable(const QWidget* w) {
 // Set on a window-modal panel whose keys all stay in it.
 constexpr char keepsKeysProperty[] = "tarveloKeepsKeys";
 constexpr char panelHelpProperty[] = "tarveloPanelHelp";
+constexpr char panelCommandProperty[] = "tarveloPanelCommand";
 
 bool isSheet(const QWidget* modal, const MainWindow* mainWindow) {
     const QWidget* parent = modal->parentWidget();
@@ -95,6 +96,11 @@ bool KeyRouter::route(const KeyPress& press, const Context& context) {
         if (type == Type::keyDown && !context.panelHelp.empty() &&
             KeyMap::aliasCommand(press) == Command::help) {
             Speaker::shared().help(context.panelHelp, true);
+            return true;
+        }
+        // The panel's own command, pressed inside it: it says that the panel is already open.
+        if (type == Type::keyDown && context.panelCommand && KeyMap::isKeyOf(*context.panelCommand, press)) {
+            App::shared().perform(*context.panelCommand);
             return true;
         }
         return false;
@@ -153,6 +159,8 @@ KeyRouter::Context KeyRouter::contextFor(const QWidget* receiver, MainWindow* ma
         else
             c.modalWindow = true;
         c.panelHelp = modal->property(panelHelpProperty).toString().toStdString();
+        if (const QVariant opensIt = modal->property(panelCommandProperty); opensIt.isValid())
+            c.panelCommand = static_cast<Command>(opensIt.toInt());
     }
     // The menu bar taken by the keyboard (Alt) and open menus keep their keys:
     // Escape closes them, as everywhere on the desktop.
@@ -177,9 +185,11 @@ bool KeyRouter::decide(QWidget* receiver, const QKeyEvent& press) {
     return route(KeyPress::from(press), contextFor(receiver, App::shared().window));
 }
 
-void KeyRouter::keepKeysIn(QWidget* panel, const std::string& help) {
+void KeyRouter::keepKeysIn(QWidget* panel, const std::string& help, std::optional<Command> opensIt) {
     panel->setProperty(keepsKeysProperty, true);
     panel->setProperty(panelHelpProperty, QString::fromStdString(help));
+    if (opensIt)
+        panel->setProperty(panelCommandProperty, static_cast<int>(*opensIt));
 }
 
 bool KeyRouter::onShortcutOverride(QWidget* receiver, QKeyEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Command.h"
+
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
@@ -43,10 +45,11 @@ public:
         bool hasMainWindow = false;
         // A modal dialog that is no sheet is up, or a menu is open.
         bool modalWindow = false;
-        bool keyWindow = false;     // the key went to a window of ours
-        bool mainWindowKey = false; // the key went to the main window
-        bool sheet = false;         // a sheet hangs on the main window
-        std::string panelHelp;      // the help of a panel that keeps its keys
+        bool keyWindow = false;              // the key went to a window of ours
+        bool mainWindowKey = false;          // the key went to the main window
+        bool sheet = false;                  // a sheet hangs on the main window
+        std::string panelHelp;               // the help of a panel that keeps its keys
+        std::optional<Command> panelCommand; // the command that opens that panel
         std::shared_ptr<Screen> top;
         // The main window's focus is a text field the user edits, not a typing surface.
         bool editableTextFocus = false;
@@ -65,8 +68,10 @@ public:
     // A window-modal panel on the main window that is no sheet (the quick
     // note, Send Feedback): every key stays in it, commands included, since
     // the screens they would change cannot be reached until it is put away.
-    // The help key says the panel's own help instead, so it is never silent.
-    static void keepKeysIn(QWidget* panel, const std::string& help);
+    // The help key says the panel's own help instead, so it is never silent,
+    // and the command that opens the panel runs, to say that it is open.
+    static void keepKeysIn(QWidget* panel, const std::string& help,
+                           std::optional<Command> opensIt = std::nullopt);
 
     // Asked instead of closing the main window, so closing goes through the quit.
     std::function<void()> onMainWindowClose;

@@ -98,10 +98,14 @@ public:
     virtual void resume() {}
     // A global answer is being spoken for this long.
     virtual void addTime(double seconds) { (void)seconds; }
-    // The host will report the end of this prompt's speech (the system voice
-    // says when it is done): a clock that starts when the prompt is heard waits for it.
+    // The host will report the end of this prompt's speech, as observed: a
+    // clock that starts when the prompt is heard waits for it.
     virtual void awaitPromptHeard(std::int64_t promptGeneration) { (void)promptGeneration; }
-    virtual void promptHeard(std::int64_t promptGeneration) { (void)promptGeneration; }
+    // The prompt's speech ended at `heardAt` on the host's clock.
+    virtual void promptHeard(std::int64_t promptGeneration, double heardAt) {
+        (void)promptGeneration;
+        (void)heardAt;
+    }
     virtual std::string heading() const { return {}; }
     virtual std::string puzzle() const { return {}; }
     virtual std::string info() const;

@@ -49,7 +49,8 @@ public:
     virtual void startMusic(const std::string& name) = 0;
     virtual void stopMusic() = 0;
     // Once the prompt has been heard, the engine's promptHeard() gets the
-    // generation current now; estimate is the game's guess of its speaking time.
+    // generation current now and the moment the speech ended; estimate is the
+    // game's guess of its speaking time, used when that end cannot be observed.
     virtual void promptPosted(const std::string& text, double estimate) = 0;
     virtual void gameEnded(GameEngine& engine) = 0;
 

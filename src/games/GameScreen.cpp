@@ -575,19 +575,18 @@ void GameScreen::stopMusic() {
 }
 
 void GameScreen::promptPosted(const std::string&, double estimate) {
-    Speaker& speaker = Speaker::shared();
-    // A screen reader does not say when it is done: the game keeps its own estimate.
-    if (speaker.isVoiceOver())
-        return;
-    // The system voice reports the end of its speech, so the prompt counts as heard
-    // when it has really been said, also when it waited behind a longer line. A voice
-    // that never reports an end cannot hold the game back for longer than this.
-    constexpr double longestWait = 30;
+    // The prompt counts as heard when its speech has really ended, also when it
+    // waited behind a longer line: the system voice reports that end, and Orca's
+    // is seen through the speech server (the estimate stands where it cannot be).
     const std::int64_t promptGeneration = engine->generation;
     engine->awaitPromptHeard(promptGeneration);
-    speaker.afterSpeech(std::max(estimate, longestWait),
-                        weakly<GameScreen>([promptGeneration](GameScreen& s) {
-                            if (!s.closed)
-                                s.engine->promptHeard(promptGeneration);
-                        }));
+    std::weak_ptr<Screen> weak = weak_from_this();
+    const std::uint64_t wait = ++promptWait_;
+    Speaker::shared().whenHeard(estimate, [weak, promptGeneration, wait](double heardAt) {
+        auto self = std::static_pointer_cast<GameScreen>(weak.lock());
+        // Reported a moment after the speech ended: on the game's clock, that end.
+        const double ago = std::max(0.0, Speaker::shared().clock() - heardAt);
+        if (self && !self->closed && self->promptWait_ == wait)
+            self->engine->promptHeard(promptGeneration, self->now() - ago);
+    });
 }

@@ -90,6 +90,8 @@ protected:
     QWidget* makeView() override;
 
 private:
+    // The latest wait for a prompt to be heard; an earlier one that ends later counts for nothing.
+    std::uint64_t promptWait_ = 0;
     // A sentence of the screen's own (a refusal), recorded and said at once.
     void answer(const std::string& text);
     void leaveChosen(const std::string& choice);

@@ -165,21 +165,25 @@ void SpeedSpellGame::awaitPromptHeard(std::int64_t promptGeneration) {
         awaitingHeard = true;
 }
 
-void SpeedSpellGame::promptHeard(std::int64_t promptGeneration) {
+void SpeedSpellGame::promptHeard(std::int64_t promptGeneration, double heardAt) {
     if (promptGeneration != generation || !timerRunning || !currentHost())
         return;
     const double now = hostNow();
+    const double heard = std::min(heardAt, now);
     if (awaitingHeard) {
-        // The voice has finished the word: its clock starts now, or stands
-        // still from now when a dialog has come up meanwhile.
+        // The word's clock starts when its speech ended (reported a moment
+        // later), or stands still from now when a dialog has come up meanwhile.
         awaitingHeard = false;
-        startTime = now;
-        if (isPaused)
+        if (isPaused) {
+            startTime = now;
             pausedAt = now;
+        } else {
+            startTime = heard;
+        }
         return;
     }
-    if (!pausedAt && now < startTime)
-        startTime = now;
+    if (!pausedAt && heard < startTime)
+        startTime = heard;
 }
 
 void SpeedSpellGame::tick() {
@@ -260,8 +264,14 @@ void SpeedSpellGame::repeatPrompt() {
     if (!timerRunning || word.empty())
         return;
     say(word, true);
-    // A clock still waiting for the word to be heard waits for the repeat as well.
-    if (awaitingHeard || repeatCredited)
+    if (awaitingHeard) {
+        // A clock still waiting for the word to be heard waits for the repeat as well
+        // (the key that asked for it has cut the screen reader's speech short).
+        if (auto* h = currentHost())
+            h->promptPosted(word, speechSeconds(word));
+        return;
+    }
+    if (repeatCredited)
         return;
     repeatCredited = true;
     startTime += speechSeconds(word);

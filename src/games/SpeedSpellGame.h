@@ -51,7 +51,7 @@ public:
     void resume() override;
     void addTime(double seconds) override;
     void awaitPromptHeard(std::int64_t promptGeneration) override;
-    void promptHeard(std::int64_t promptGeneration) override;
+    void promptHeard(std::int64_t promptGeneration, double heardAt) override;
     std::string heading() const override;
     std::string puzzle() const override;
     std::string info() const override;

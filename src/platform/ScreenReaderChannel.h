@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -32,6 +33,18 @@ public:
     // Silences what the program itself still says (the screen reader's own
     // speech stops with its own keys).
     virtual void stop() {}
+    // Calls `heard` once, on the main thread, when everything announced so
+    // far has been spoken or cut off, with the uptime moment it ended. While
+    // that cannot be seen it calls it after `fallback` seconds. False when
+    // this channel cannot tell at all; then nothing is called.
+    virtual bool whenSpoken(double fallback, std::function<void(double)> heard) {
+        (void)fallback;
+        (void)heard;
+        return false;
+    }
+    // The rate the screen reader speaks at, on speech-dispatcher's scale
+    // (-100 to 100, 0 the voice's normal rate), when known.
+    virtual std::optional<int> speechRate() const { return std::nullopt; }
 
     // Once, on the main thread, when announcements cannot be delivered at all.
     std::function<void()> onUnavailable;

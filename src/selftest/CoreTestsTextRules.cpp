@@ -10,6 +10,7 @@
 #include "speech/ContentFilter.h"
 #include "speech/Durations.h"
 #include "speech/LearnedFilter.h"
+#include "speech/Speaker.h"
 #include "speech/Spelling.h"
 
 #include <filesystem>
@@ -136,6 +137,11 @@ void textRules(SelfTester& t) {
     t.equal("one name table: backtick", CharacterNames::speak("`"), std::string("backtick"));
     t.equal("echo names punctuation", CharacterNames::echoName(","), std::string("comma"));
     t.equal("spell slowly", CharacterNames::spellSlowly("Ab"), std::string("capital A,, B"));
+    // A screen reader reads an ellipsis out as "dot dot dot": spoken texts leave it out.
+    t.equal("spoken form drops a trailing ellipsis", Speaker::spokenForm("Looking up garden..."),
+            std::string("Looking up garden"));
+    t.equal("spoken form keeps the pause of an inner one", Speaker::spokenForm("dog\u2026 and 1 more"),
+            std::string("dog, and 1 more"));
 
     filterChecks(t);
 

@@ -18,7 +18,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <regex>
+#include <utility>
 
 extern char** environ;
 
@@ -69,6 +71,29 @@ std::string punctuated(const std::string& text) {
     if (text.empty() || endsWithAny(text, ".!?:,"))
         return text;
     return text + '.';
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The first ellipsis at or after `from`: the character, or three dots or more
+// before a blank or the end (a screen reader reads those out, not "a...b").
+std::optional<std::pair<std::size_t, std::size_t>> findEllipsis(const std::string& text, std::size_t from) {
+    static const std::string character = "\u2026";
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text.compare(i, character.size(), character) == 0)
+            return std::pair{i, character.size()};
+        if (text[i] != '.')
+            continue;
+        std::size_t end = i;
+        while (end < text.size() && text[end] == '.')
+            ++end;
+        if (end - i >= 3 && (end == text.size() || isBlank(text[end])))
+            return std::pair{i, end - i};
+        i = end - 1;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -303,7 +328,7 @@ void Speaker::focus(std::string_view text, bool interrupt) {
     // The screen reader follows focus by itself (and takes as long to say it).
     if (output() == Output::voiceOver) {
         if (!muted)
-            readerGets(text);
+            queuedForReader(std::string(text));
         return;
     }
     if (!levelIs(C::speechNone))
@@ -352,10 +377,11 @@ void Speaker::arriveAtList(std::string_view title, const std::optional<std::stri
             flush();
         pending_.clear();
         pendingInterrupt_ = false;
-        const std::string whole = punctuated(sentences({heading, row, position}));
-        readerGets(whole);
-        channel_->announceAround(punctuated(heading), position ? punctuated(*position) : std::string(), whole,
+        const std::string whole = punctuated(spokenForm(sentences({heading, row, position})));
+        channel_->announceAround(punctuated(spokenForm(heading)),
+                                 position ? punctuated(spokenForm(*position)) : std::string(), whole,
                                  platform::ScreenReaderChannel::highPriority);
+        queuedForReader(whole);
     } else
         say(sentences({heading, position}), false);
 }
@@ -404,13 +430,16 @@ void Speaker::sayGathered() {
 
 void Speaker::keyDown() {
     cancelSettling();
-    if (output() == Output::voiceOver)
+    if (output() == Output::voiceOver) {
         stopChannel();
+        stopChannel();
+    }
     readerStopped();
 }
 
 void Speaker::readerStopped() {
-    readerDoneAt_ = std::min(readerDoneAt_, clock());
+    // The screen reader stops speaking at every key it sees.
+    readerBusyUntil_ = std::min(readerBusyUntil_, clock());
 }
 
 void Speaker::stopChannel() {
@@ -469,7 +498,9 @@ std::string Speaker::currentVoice() const {
 
 void Speaker::speakMac(const std::string& text, bool interrupt) {
     platform::Utterance u;
-    u.text = text;
+    u.text = spokenForm(text);
+    if (Unicode::trimWhitespace(u.text).empty())
+        return;
     u.rate = currentRate();
     u.pitch = currentPitch();
     u.voice = currentVoice();
@@ -516,29 +547,57 @@ std::vector<platform::SpeechVoice> Speaker::voices() const {
     return out;
 }
 
-void Speaker::afterSpeech(double timeout, std::function<void()> action) {
+void Speaker::afterSpeech(double fallback, std::function<void()> action) {
+    whenHeard(fallback, [action = std::move(action)](double) { action(); });
+}
+
+void Speaker::whenHeard(double fallback, std::function<void(double)> action) {
     if (muted) {
-        Dispatch::toMain(std::move(action));
+        Dispatch::toMain(guarded([action = std::move(action)](Speaker& s) { action(s.clock()); }));
         return;
     }
     if (output() == Output::voiceOver) {
-        Dispatch::after(timeout, std::move(action));
+        // Texts still being gathered are part of what has to be heard.
+        if (flushScheduled_) {
+            waitsAfterFlush_.emplace_back(fallback, std::move(action));
+            return;
+        }
+        const double wait = std::max(fallback, readerBusyUntil_ - clock());
+        auto once = std::make_shared<std::function<void(double)>>(std::move(action));
+        const bool observed = channel_->whenSpoken(wait, [once](double at) {
+            if (auto run = std::exchange(*once, nullptr))
+                run(at);
+        });
+        if (!observed)
+            Dispatch::after(wait, guarded([once](Speaker& s) {
+                                if (auto run = std::exchange(*once, nullptr))
+                                    run(s.clock());
+                            }));
         return;
     }
-    const double deadline = clock() + timeout;
-    Dispatch::after(0.1, guarded([deadline, action = std::move(action)](Speaker& s) mutable {
-                        s.checkSpeech(deadline, std::move(action));
+    const double asked = clock();
+    const double deadline = asked + std::max(fallback, longestWait);
+    Dispatch::after(0.1, guarded([asked, deadline, action = std::move(action)](Speaker& s) mutable {
+                        s.checkSpeech(asked, deadline, std::move(action));
                     }));
 }
 
-void Speaker::checkSpeech(double deadline, std::function<void()> action) {
+void Speaker::handOverWaits() {
+    auto waits = std::exchange(waitsAfterFlush_, {});
+    for (auto& [fallback, action] : waits)
+        whenHeard(fallback, std::move(action));
+}
+
+void Speaker::checkSpeech(double asked, double deadline, std::function<void(double)> action) {
     const bool speaking = engine_->isSpeaking() || !handover_.empty();
-    if (!speaking || clock() >= deadline) {
-        action();
+    const double now = clock();
+    if (!speaking || now >= deadline) {
+        // The voice reports its end: that moment, not when this check came round.
+        action(speaking ? now : std::clamp(quietSince_, asked, now));
         return;
     }
-    Dispatch::after(0.05, guarded([deadline, action = std::move(action)](Speaker& s) mutable {
-                        s.checkSpeech(deadline, std::move(action));
+    Dispatch::after(0.05, guarded([asked, deadline, action = std::move(action)](Speaker& s) mutable {
+                        s.checkSpeech(asked, deadline, std::move(action));
                     }));
 }
 
@@ -546,7 +605,7 @@ bool Speaker::stillSpeaking() const {
     if (muted)
         return false;
     if (output() == Output::voiceOver)
-        return !pending_.empty() || readerDoneAt_ > clock();
+        return !pending_.empty() || readerBusyUntil_ > clock();
     return engine_->isSpeaking() || !handover_.empty();
 }
 
@@ -555,27 +614,62 @@ void Speaker::whenHeard(double atMost, std::function<void()> action) {
         action();
         return;
     }
-    if (output() == Output::voiceOver) {
-        // Texts still being gathered go out after the gathering time, behind what was handed over before.
-        double seconds = std::max(readerDoneAt_ - clock(), pending_.empty() ? 0.0 : timing.voiceOverDelay);
-        for (const auto& text : pending_)
-            seconds += readerSeconds(text);
-        Dispatch::after(std::min(seconds, atMost), std::move(action));
-        return;
+    auto once = std::make_shared<std::function<void()>>(std::move(action));
+    const auto run = [once] {
+        if (auto act = std::exchange(*once, nullptr))
+            act();
+    };
+    whenHeard(0.0, [run](double) { run(); });
+    Dispatch::after(atMost, run);
+}
+
+void Speaker::queuedForReader(const std::string& text) {
+    readerBusyUntil_ = std::max(readerBusyUntil_, clock()) + estimate(text);
+}
+
+double Speaker::wordsPerMinute(int serverRate) {
+    // speech-dispatcher's espeak-ng module: 80, 170 and 449 words a minute at -100, 0 and 100.
+    const double rate = std::clamp(serverRate, -100, 100) / 100.0;
+    return rate < 0 ? 170 + 90 * rate : 170 + 279 * rate;
+}
+
+int Speaker::serverRate() const {
+    if (output() == Output::voiceOver)
+        // Orca's own default, when its settings cannot be read.
+        return channel_->speechRate().value_or(2);
+    return static_cast<int>(std::lround((currentRate() - platform::defaultSpeechRate) / 0.5f * 100));
+}
+
+double Speaker::estimate(std::string_view text) const {
+    // Measured with espeak-ng: about 12 / (words a minute) seconds a character, with
+    // a start and a pause at the end worth 7 characters ("Go!" 0.62 s and a
+    // 163-character instruction 11.7 s at 174 words a minute).
+    const auto characters = static_cast<double>(CharacterNames::characters(spokenForm(text)).size());
+    return (characters + 7) * 12 / wordsPerMinute(serverRate());
+}
+
+std::string Speaker::spokenForm(std::string_view text) {
+    std::string out(text);
+    std::size_t from = 0;
+    while (const auto found = findEllipsis(out, from)) {
+        const auto [at, length] = *found;
+        std::size_t before = at;
+        while (before > 0 && isBlank(out[before - 1]))
+            --before;
+        std::size_t after = at + length;
+        while (after < out.size() && isBlank(out[after]))
+            ++after;
+        // At either end it goes; inside a sentence it leaves the pause it stood for,
+        // unless a mark before or after it makes one already.
+        const bool atEnd = before == 0 || after == out.size();
+        const bool marked = atEnd || endsWithAny(out.substr(0, before), ".!?:;,") ||
+                            std::string_view(".!?:;,").find(out[after]) != std::string_view::npos;
+        const bool touching = !atEnd && std::string_view(".!?:;,").find(out[after]) != std::string_view::npos;
+        const std::string joint = atEnd || touching ? "" : marked ? " " : ", ";
+        out = out.substr(0, before) + joint + out.substr(after);
+        from = before + joint.size();
     }
-    afterSpeech(atMost, std::move(action));
-}
-
-void Speaker::readerGets(std::string_view text) {
-    readerDoneAt_ = std::max(readerDoneAt_, clock()) + readerSeconds(text);
-}
-
-double Speaker::readerSeconds(std::string_view text) {
-    return wordsIn(text) / 2.4;
-}
-
-double Speaker::estimate(std::string_view text) {
-    return wordsIn(text) * 60.0 / 350.0;
+    return out;
 }
 
 std::string Speaker::sentences(const std::vector<std::optional<std::string>>& texts) {
@@ -615,20 +709,28 @@ void Speaker::postNow(const std::string& text, bool interrupt) {
 
 void Speaker::flush() {
     flushScheduled_ = false;
-    if (pending_.empty())
+    if (pending_.empty()) {
+        handOverWaits();
         return;
+    }
     std::string text;
     for (const auto& piece : pending_) {
+        const std::string spoken = spokenForm(piece);
+        if (spoken.empty())
+            continue;
         if (!text.empty())
             text += ' ';
-        text += punctuated(piece);
+        text += punctuated(spoken);
     }
     const int priority = pendingInterrupt_ ? platform::ScreenReaderChannel::highPriority
                                            : platform::ScreenReaderChannel::mediumPriority;
     pending_.clear();
     pendingInterrupt_ = false;
-    readerGets(text);
-    channel_->announce(text, priority);
+    if (!text.empty()) {
+        channel_->announce(text, priority);
+        queuedForReader(text);
+    }
+    handOverWaits();
 }
 
 void Speaker::startWatching() {
@@ -706,6 +808,8 @@ void Speaker::speechUnavailable() {
 }
 
 void Speaker::engineEvent(platform::SpeechEvent event) {
+    if (event != platform::SpeechEvent::begin && !engine_->isSpeaking())
+        quietSince_ = clock();
     // Speech that begins means the server answers again; a later outage is told anew.
     if (event != platform::SpeechEvent::begin || !toldUnavailable_)
         return;

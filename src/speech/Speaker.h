@@ -107,18 +107,31 @@ public:
     // Texts still being gathered for the screen reader go out now: a window
     // about to open is read by the screen reader at once, ahead of them.
     void sayGathered();
-    void afterSpeech(double timeout, std::function<void()> action);
+    // Runs the action on the main thread once everything said so far has
+    // been heard or cut off, with the uptime moment the speech ended. The end
+    // is observed: the own voice reports it, and the screen reader's speech is
+    // followed through the speech server. Speech whose end cannot be observed
+    // counts as heard after `fallback` seconds, or after the speaking time of
+    // what is still queued when that is longer; an end that is being observed
+    // is awaited for at most longestWait seconds.
+    void whenHeard(double fallback, std::function<void(double)> action);
+    void afterSpeech(double fallback, std::function<void()> action);
     // Whether what the program has given either output is still being said.
-    // The screen reader does not tell when it is done: for it this is an
-    // estimate at its usual speaking rate, which a key (that stops it) ends.
+    // The screen reader's speech counts until its end is observed or its
+    // estimate runs out; a key (that stops it) ends it.
     bool stillSpeaking() const;
     // Runs the action once what has been said so far has been heard, at most
     // `atMost` seconds from now; at once when nothing is being said.
     void whenHeard(double atMost, std::function<void()> action);
-    static double estimate(std::string_view text);
-    // How long the screen reader takes to say a text at its default rate
-    // (Orca with espeak-ng: about 2.4 words a second, pauses included).
-    static double readerSeconds(std::string_view text);
+    static constexpr double longestWait = 30;
+    // How long the output in use takes to say a text, at its real rate.
+    double estimate(std::string_view text) const;
+    // The speaking rate of espeak-ng, speech-dispatcher's usual voice, in words a
+    // minute at a rate of the server's scale (-100 to 100).
+    static double wordsPerMinute(int serverRate);
+    // A text as it is spoken: without the ellipses a screen reader reads out
+    // as "dot dot dot". The screen and the status line keep them.
+    static std::string spokenForm(std::string_view text);
     static std::string sentences(const std::vector<std::optional<std::string>>& texts);
     // The installed voices of the user's language, by name.
     std::vector<platform::SpeechVoice> voices() const;
@@ -152,9 +165,11 @@ private:
     void speechUnavailable();
     void engineEvent(platform::SpeechEvent event);
     void stopChannel();
-    void checkSpeech(double deadline, std::function<void()> action);
-    // A text handed to the screen reader is heard after what it was handed before.
-    void readerGets(std::string_view text);
+    void checkSpeech(double asked, double deadline, std::function<void(double)> action);
+    void handOverWaits();
+    int serverRate() const;
+    // Counts a text handed to the screen reader into what it still has to say.
+    void queuedForReader(const std::string& text);
     // Work that runs later only while this speaker still exists.
     std::function<void()> guarded(std::function<void(Speaker&)> work);
 
@@ -175,8 +190,12 @@ private:
     bool handoverScheduled_ = false;
     bool toldUnavailable_ = false;
     bool noticeShown_ = false;
-    // When the screen reader will have said what it has been handed (clock time).
-    double readerDoneAt_ = 0;
+    // When the own voice last fell silent.
+    double quietSince_ = 0;
+    // When the screen reader should be through what it was given, by estimate.
+    double readerBusyUntil_ = 0;
+    // Waits asked for while texts were still being gathered: they start once those are handed over.
+    std::vector<std::pair<double, std::function<void(double)>>> waitsAfterFlush_;
 
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

@@ -25,7 +25,7 @@ std::string FreeTypingScreen::introduction() const {
 }
 
 double FreeTypingScreen::introductionTimeout() const {
-    return std::max(Speaker::estimate(test.intro()), 1.0);
+    return std::max(Speaker::shared().estimate(test.intro()), 1.0);
 }
 
 std::vector<Countdown::Step> FreeTypingScreen::countdownSteps() {
@@ -71,7 +71,7 @@ std::function<void()> FreeTypingScreen::end() {
 }
 
 KeyVerdict FreeTypingScreen::key(const KeyPress& press) {
-    if (!running)
+    if (!startsOnKey(press))
         return KeyVerdict::handled;
     if (press.mods() & (ModifierFlags::command | ModifierFlags::control))
         return KeyVerdict::handled;

@@ -27,7 +27,7 @@ std::string SpeedTestScreen::introduction() const {
 }
 
 double SpeedTestScreen::introductionTimeout() const {
-    return Speaker::estimate(test.instructions());
+    return Speaker::shared().estimate(test.instructions());
 }
 
 std::vector<Countdown::Step> SpeedTestScreen::countdownSteps() {
@@ -97,7 +97,7 @@ void SpeedTestScreen::arrivedAgain() {
 }
 
 KeyVerdict SpeedTestScreen::key(const KeyPress& press) {
-    if (!running)
+    if (!startsOnKey(press))
         return KeyVerdict::handled;
     if (press.isRepeat() && !press.isDelete())
         return KeyVerdict::handled;

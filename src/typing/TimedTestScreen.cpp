@@ -38,21 +38,45 @@ void TimedTestScreen::announceArrival(bool first) {
 
 void TimedTestScreen::startCountdown() {
     auto steps = countdownSteps();
-    // The last step starts the test, after its own sounds and words.
+    // After the last step's sounds and words the test waits for them to be heard.
     auto& last = steps.back().second;
-    last = [say = last, start = weakly<TimedTestScreen>([](TimedTestScreen& s) { s.startTest(); })] {
+    last = [say = last, go = weakly<TimedTestScreen>([](TimedTestScreen& s) { s.goSaid(); })] {
         say();
-        start();
+        go();
     };
     countdown.run(steps);
 }
 
-void TimedTestScreen::startTest() {
+void TimedTestScreen::goSaid() {
+    if (!window)
+        return;
+    awaitingGo = true;
+    std::weak_ptr<Screen> weak = weak_from_this();
+    Speaker& speaker = Speaker::shared();
+    speaker.whenHeard(speaker.estimate("Go!"), [weak](double heardAt) {
+        auto self = std::static_pointer_cast<TimedTestScreen>(weak.lock());
+        // Reported a moment after the speech ended: the test runs from that end.
+        const double ago = std::max(0.0, Speaker::shared().clock() - heardAt);
+        if (self && self->awaitingGo)
+            self->startTest(self->clock() - ago);
+    });
+}
+
+bool TimedTestScreen::startsOnKey(const KeyPress& press) {
+    const bool types =
+        press.isReturn() || (TypingKeys::graded(press.event) && !TypingKeys::tutorCommand(press.event));
+    if (!running && awaitingGo && !press.isRepeat() && types)
+        startTest(clock());
+    return running;
+}
+
+void TimedTestScreen::startTest(double startedAt) {
+    awaitingGo = false;
     if (!window)
         return;
     willStart();
     running = true;
-    endsAt = clock() + static_cast<double>(duration);
+    endsAt = startedAt + static_cast<double>(duration);
     didStart();
     refresh();
     startTimer(tickSeconds, weakly<TimedTestScreen>([](TimedTestScreen& s) { s.tick(); }));
@@ -83,6 +107,7 @@ void TimedTestScreen::finishTest() {
 
 void TimedTestScreen::cancel() {
     countdown.cancel();
+    awaitingGo = false;
     stopTimer();
     running = false;
     isBusy = false;
@@ -93,6 +118,7 @@ void TimedTestScreen::cancel() {
 
 void TimedTestScreen::didClose() {
     countdown.cancel();
+    awaitingGo = false;
     TypingBoardScreen::didClose();
 }
 

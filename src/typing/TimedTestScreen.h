@@ -11,14 +11,18 @@
 // What the word test and free typing share: the introduction, a spoken
 // countdown once it has been heard, a fixed length measured on the uptime
 // clock with a tick every 0.1 s, and an end that shows the results (once the
-// screen is on top again, when something covers it). Typing counts only while
-// the test runs; Escape cancels it and records nothing.
+// screen is on top again, when something covers it). The length counts from
+// the moment the learner has heard "Go!", or from a key that types, if the
+// learner starts before that. Typing counts only while the test runs; Escape
+// cancels it and records nothing.
 class TimedTestScreen : public TypingBoardScreen {
 public:
     TimedTestScreen(std::string title, const std::string& surfaceLabel, std::int64_t duration);
 
     const std::int64_t duration;
     bool running = false;
+    // "Go!" has been said and the clock waits for it to be heard.
+    bool awaitingGo = false;
     double endsAt = 0;
     Countdown countdown;
     std::function<double()> clock;
@@ -45,7 +49,10 @@ protected:
     virtual std::function<void()> end() = 0;
     virtual void arrivedAgain() {}
 
-    void startTest();
+    void startTest(double startedAt);
+    // A key pressed while "Go!" is still being said: one that types starts the
+    // test at once (and is then taken as typed). False while the test does not run.
+    bool startsOnKey(const KeyPress& press);
     // The word just finished, as free typing and the word test's echo say it.
     static void sayWord(const std::string& word);
     // The keys both tests leave to the field: Tab is kept out, Delete sounds and says the character
@@ -56,5 +63,6 @@ protected:
 
 private:
     void startCountdown();
+    void goSaid();
     void finishTest();
 };

@@ -65,8 +65,10 @@ public:
         const QModelIndex i = indexOf(table_, row_);
         switch (t) {
         case QAccessible::Name: {
-            // An empty line of a text still has to be heard as one.
-            const QString name = i.data(Qt::DisplayRole).toString();
+            // An empty line of a text still has to be heard as one; a row is read
+            // as the program speaks, without the ellipses shown on screen.
+            const QString name =
+                QString::fromStdString(Speaker::spokenForm(i.data(Qt::DisplayRole).toString().toStdString()));
             return name.trimmed().isEmpty() ? QStringLiteral("blank") : name;
         }
         case QAccessible::Description:

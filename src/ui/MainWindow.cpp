@@ -17,6 +17,7 @@
 #include "ui/Screen.h"
 #include "ui/ScreenHost.h"
 #include "ui/StatusLine.h"
+#include "ui/TabbedButtons.h"
 #include "ui/TableModel.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
@@ -148,6 +149,12 @@ MainWindow::MainWindow() {
     bodyHost->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     bodyHost->setMinimumHeight(40);
 
+    tabbed_ = new TabbedButtons(this);
+    tabbed_->watch(table, [this]() -> std::string {
+        TableModel* m = model();
+        const std::int64_t row = table->selectedRow();
+        return m && row >= 0 ? m->focusText(row) : table->accessibleName().toStdString();
+    });
     buttonBar = new QWidget;
     buttonRow_ = new QHBoxLayout(buttonBar);
     buttonRow_->setContentsMargins(0, 0, 0, 0);
@@ -323,7 +330,15 @@ void MainWindow::showScreen(Screen& screen) {
         makeFirstResponder(table);
     } else {
         QWidget* focus = screen.firstResponder();
+        // The scroll area holds the keys only for a screen without a place of its own; else
+        // Tab would stop on it on the way back from the buttons, with nothing to say.
+        bodyScroll->setFocusPolicy(focus ? Qt::NoFocus : Qt::StrongFocus);
         makeFirstResponder(focus ? focus : bodyScroll);
+        if (focus)
+            tabbed_->watch(focus, [focus] {
+                const QString name = focus->accessibleName();
+                return (name.isEmpty() ? std::string("Text") : name.toStdString()) + ", text";
+            });
     }
     updateFocusRing();
     updateMore();
@@ -364,6 +379,7 @@ void MainWindow::layoutButtons(Screen& screen) {
         button->setAutoDefault(false);
         buttonRow_->addWidget(button);
         // The table answers Return itself on list screens.
+        tabbed_->watch(button);
         if (i == 0 && !screen.usesTable())
             defaultButton_ = button;
     }

@@ -19,6 +19,7 @@ class QHBoxLayout;
 class QPushButton;
 class Screen;
 class StatusLine;
+class TabbedButtons;
 class TableModel;
 class ThemedLabel;
 class RingFrame;
@@ -112,5 +113,7 @@ private:
     QWidget* emptyBody_ = nullptr;
     // The first button of a screen with its own view: Return that no widget takes presses it.
     QPointer<QPushButton> defaultButton_;
+    // Says, with the system voice, where Tab moves among the body and the buttons.
+    TabbedButtons* tabbed_ = nullptr;
     Notifications::Observer speechModeObserver_;
 };

@@ -136,7 +136,7 @@ void FeedbackPanel::build() {
     w->setWindowTitle(QStringLiteral("Send Feedback"));
     w->setWindowModality(App::shared().window ? Qt::WindowModal : Qt::NonModal);
     // A panel, not a sheet: the command keys stay in it too, and help says its own.
-    KeyRouter::keepKeysIn(w, panelHelp());
+    KeyRouter::keepKeysIn(w, panelHelp(), Command::feedback);
     w->setSizeGripEnabled(true);
     w->resize(560, 420);
     w->onCancel = [this] { cancel(); };

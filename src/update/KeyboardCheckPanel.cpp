@@ -140,13 +140,10 @@ bool KeyboardCheckPanel::handle(const KeyPress& press) {
             QString::fromStdString(description + (press.isRepeat() ? " (repeat)" : "") + "\n"));
         log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
     }
-    // The status line only, so the screen reader is free to read the log; but Orca does not read
-    // text the program adds to the focused log, and its own key echo says a key whether or not it
-    // reached us: under it each key that arrived is said.
-    if (Speaker::shared().isVoiceOver())
-        Speaker::shared().answer(description, true);
-    else
-        Speaker::shared().note(description);
+    // Each key that arrived is said: Orca does not read text the program adds to the focused log,
+    // and its own key echo says a key whether or not it reached us; the system voice has no one
+    // else to read the log.
+    Speaker::shared().answer(description, true);
     if (press.keyCode() == platform::KeyCode::escape) {
         if (escapedOnce) {
             // The second in a row closes the dialog: the outcome is said before
@@ -184,14 +181,16 @@ void KeyboardCheckPanel::build() {
     QFont bold = message->font();
     bold.setBold(true);
     message->setFont(bold);
-    auto* info = new QLabel(QString::fromStdString(
+    const std::string instructions =
         "Press each key below. Every key that reaches Tarvelo is listed as it arrives, so a key missing from "
         "the list is one something else on this " +
         str(PlatformWords::computer) + " took first, usually " + str(PlatformWords::screenReader) +
         " or the desktop. Nothing here plays or saves anything. Escape is one of the keys being checked, so "
-        "press it twice in a row to leave."));
+        "press it twice in a row to leave.";
+    const std::string tries = "Try: " + joined();
+    auto* info = new QLabel(QString::fromStdString(instructions));
     info->setWordWrap(true);
-    auto* tryLabel = new QLabel(QString::fromStdString("Try: " + joined()));
+    auto* tryLabel = new QLabel(QString::fromStdString(tries));
     tryLabel->setWordWrap(true);
     tryLabel->setMinimumWidth(560);
 
@@ -224,6 +223,8 @@ void KeyboardCheckPanel::build() {
     // same text as a description was heard twice.
     // The list has the focus, so the screen reader reads what arrives.
     log->setFocus(Qt::OtherFocusReason);
+    // Orca reads the dialog as it takes the keys; the system voice is told.
+    Speaker::shared().focus("Check the Keyboard. " + instructions + " " + tries + ".", true);
 }
 
 void KeyboardCheckPanel::run() {

@@ -1,6 +1,7 @@
 #include "update/UpdateDialog.h"
 
 #include "ui/Accessibility.h"
+#include "ui/TabbedButtons.h"
 #include "ui/Theme.h"
 #include "update/ReadOnlyTextView.h"
 
@@ -47,6 +48,10 @@ UpdateDialog::UpdateDialog(QWidget* parent, const std::string& title, const std:
     text_->onReturn = [this] { choose(0); };
     text_->onEscape = [this] { choose(static_cast<int>(buttons_.size()) - 1); };
 
+    // The message is said as the dialog opens; moving on from it is said as it goes.
+    auto* tabbed = new TabbedButtons(this);
+    tabbed->watch(text_, [] { return std::string("Message, text"); });
+    tabbed->setCurrent(text_);
     auto* row = new QHBoxLayout;
     row->addStretch();
     for (std::size_t i = 0; i < buttons.size(); ++i) {
@@ -55,6 +60,7 @@ UpdateDialog::UpdateDialog(QWidget* parent, const std::string& title, const std:
         // Return presses the focused button ("Not now" must never install); the
         // first one answers Return only while no button has the focus.
         button->setAutoDefault(true);
+        tabbed->watch(button);
         const int index = static_cast<int>(i);
         connect(button, &QPushButton::clicked, this, [this, index] { choose(index); });
         row->addWidget(button);

@@ -910,6 +910,20 @@ void JournalEditorScreen::offer(const std::vector<std::pair<std::string, std::ve
     menu.addSeparator();
     QAction* cancelItem = menu.addAction(QStringLiteral("Cancel"));
     speaker().focus("Synonyms for " + word + ". " + std::to_string(synonyms.size()) + " choices.", false);
+    // Orca reads the menu as it moves; the system voice says each choice it comes to,
+    // the first after the heading.
+    std::vector<QAction*> choices = items;
+    choices.push_back(cancelItem);
+    bool first = true;
+    QObject::connect(&menu, &QMenu::hovered, &menu, [choices, &first](QAction* action) {
+        const auto at = std::find(choices.begin(), choices.end(), action);
+        if (at == choices.end())
+            return;
+        speaker().focus(action->text().toStdString() + ", " + std::to_string(at - choices.begin() + 1) +
+                            " of " + std::to_string(choices.size()),
+                        !first);
+        first = false;
+    });
 
     QPoint at;
     if (text) {

@@ -62,7 +62,7 @@ QuickNotePanel::QuickNotePanel(QWidget* parent)
     // Window-modal: the keys stay in the note until it is saved or put away.
     setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     // A panel, not a sheet: the command keys stay in it too, and help says its own.
-    KeyRouter::keepKeysIn(this, panelHelp());
+    KeyRouter::keepKeysIn(this, panelHelp(), Command::quickNote);
     setWindowTitle(QStringLiteral("Quick Note"));
     setAccessibleName(QStringLiteral("Quick Note"));
     resize(520, 360);

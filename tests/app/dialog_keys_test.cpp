@@ -31,6 +31,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 // The dialogs of the program, opened the way the user opens them and driven by
@@ -50,6 +52,9 @@ struct DialogCase {
     std::function<bool()> closed;                    // the dialog is gone or answered
     const char* saysOnLeaving = nullptr;             // heard once it is left
     const char* helpSays = nullptr;                  // the help key says the dialog's own help
+    // The key that opens the dialog, pressed inside it, says that it is open already.
+    std::optional<std::pair<Qt::Key, Qt::KeyboardModifiers>> opensIt = std::nullopt;
+    const char* alreadyOpen = nullptr;
 };
 
 class DialogKeys : public ShellTest {
@@ -193,7 +198,8 @@ TEST_F(DialogKeys, APanelInFrontOfTheMainWindowKeepsEveryKeyCommandsIncluded) {
              QApplication::processEvents();
              return FeedbackPanel::open() == nullptr;
          },
-         "Feedback cancelled. Nothing was sent.", "Send Feedback. Choose what this is about"},
+         "Feedback cancelled. Nothing was sent.", "Send Feedback. Choose what this is about",
+         std::pair{Qt::Key_F, Qt::ControlModifier | Qt::AltModifier}, "You are already writing feedback."},
         {"quick note",
          [] {
              App::shared().perform(Command::quickNote);
@@ -212,7 +218,8 @@ TEST_F(DialogKeys, APanelInFrontOfTheMainWindowKeepsEveryKeyCommandsIncluded) {
              QApplication::processEvents();
              return QuickNotePanel::current() == nullptr;
          },
-         nullptr, "Quick Note. Type a title"},
+         nullptr, "Quick Note. Type a title", std::pair{Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier},
+         "You are already writing a quick note."},
         {"update dialog",
          [&] {
              UpdateUI::show("Tarvelo has an update.", "Version 9 is ready.", {"Update", "Not now"},
@@ -239,8 +246,18 @@ TEST_F(DialogKeys, APanelInFrontOfTheMainWindowKeepsEveryKeyCommandsIncluded) {
         if (c.helpSays) {
             EXPECT_TRUE(heard(c.helpSays)) << "the help key was silent: " << allSaid();
         }
-        // In the quick note itself the quick-note keys change nothing, but say so.
-        EXPECT_FALSE(heard("You are already writing a quick note.")) << allSaid();
+        // Only inside the quick note do the quick-note keys say anything.
+        const bool inQuickNote =
+            c.alreadyOpen && std::string_view(c.alreadyOpen) == "You are already writing a quick note.";
+        EXPECT_EQ(heard("You are already writing a quick note."), inQuickNote) << allSaid();
+        if (c.opensIt) {
+            said.clear();
+            keys::click(target, c.opensIt->first, c.opensIt->second);
+            ASSERT_TRUE(target) << "its own key closed the dialog";
+            EXPECT_TRUE(heard(c.alreadyOpen)) << allSaid();
+            EXPECT_TRUE(before == behind()) << allSaid();
+            EXPECT_EQ(QApplication::activeModalWidget(), target->window());
+        }
 
         ownKeysThenEscape(c, target, before.screens);
         expectMainWindowKeysBack();

@@ -1,12 +1,15 @@
-// Speed Spell on the real game screen: a word's clock starts when the system
-// voice has finished saying it, however long that takes; under the screen
-// reader, which does not say when it is done, at the game's own estimate.
+// Speed Spell on the real game screen: a word's clock starts when the word
+// has been said, however long that takes: when the system voice reports its
+// end, or the screen reader's speech is seen to end; at the game's own
+// estimate only when that end cannot be seen.
 #include "GameScreenFixture.h"
 #include "app/Command.h"
 #include "games/SpeedSpellGame.h"
 
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -39,8 +42,8 @@ TEST_F(SpeedSpellScreen, TheClockWaitsForTheVoiceToFinishTheWord) {
     EXPECT_EQ(game->remaining(), 6);
     game->tick();
     EXPECT_FALSE(heard("5 seconds"));
-    recorder->finishSpeaking();
     const double before = platform::uptime();
+    recorder->finishSpeaking();
     dispatch->advance(0.1);
     EXPECT_FALSE(game->awaitingHeard);
     EXPECT_GE(game->startTime, before);
@@ -78,15 +81,71 @@ TEST_F(SpeedSpellScreen, AVoiceThatNeverFinishesHoldsTheClockNoLongerThanHalfAMi
     speaker.clock = platform::uptime;
 }
 
-TEST_F(SpeedSpellScreen, UnderTheScreenReaderTheClockStartsAtTheEstimate) {
-    Speaker::shared().voiceOverRunning = true;
+namespace {
+
+// A screen reader whose speech is followed; the test says when it ended.
+class FollowedReader : public platform::SpeechRecorder {
+public:
+    std::vector<std::function<void(double)>> waits;
+    bool whenSpoken(double, std::function<void(double)> heard) override {
+        waits.push_back(std::move(heard));
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(SpeedSpellScreen, UnderTheScreenReaderTheClockStartsWhenItsSpeechEnded) {
+    auto reader = std::make_shared<FollowedReader>();
+    Speaker::shared().use(recorder, reader, std::make_shared<platform::ManualScreenReaderPresence>(true));
     game = std::make_shared<SpeedSpellGame>("hard", App::shared().scores, std::vector<std::string>{"cat"});
     startAndCountDown();
     ASSERT_TRUE(game->timerRunning);
+    ASSERT_EQ(reader->waits.size(), 1u);
+    EXPECT_EQ(reader->texts(platform::SpeechRecorder::Channel::screenReader).back(), "Word 1: cat.");
+    // However long the reader takes: nothing counts until its speech has ended.
+    dispatch->advance(20);
+    EXPECT_TRUE(game->awaitingHeard);
+    EXPECT_EQ(game->remaining(), 6);
+    // Reported a moment after it ended: the clock counts from the end.
+    const double ended = platform::uptime() - 0.25;
+    reader->waits[0](ended);
     EXPECT_FALSE(game->awaitingHeard);
-    // Posted at most a moment ago, to start 2.35 s after that ("Word 1: cat").
-    EXPECT_NEAR(game->startTime - platform::uptime(), SpeedSpellGame::speechSeconds("Word 1: cat"), 0.5);
-    Speaker::shared().voiceOverRunning = false;
+    EXPECT_NEAR(game->startTime, ended, 0.02);
+    EXPECT_NEAR(game->remaining(), 5.75, 0.05);
+    Speaker::shared().use(recorder, recorder, std::make_shared<platform::ManualScreenReaderPresence>(false));
+}
+
+// Option+R while the word is still being said: the key cuts the reader's speech
+// short, so the clock waits for the repeat instead.
+TEST_F(SpeedSpellScreen, ARepeatBeforeTheWordWasHeardIsWaitedFor) {
+    auto reader = std::make_shared<FollowedReader>();
+    Speaker::shared().use(recorder, reader, std::make_shared<platform::ManualScreenReaderPresence>(true));
+    game = std::make_shared<SpeedSpellGame>("hard", App::shared().scores, std::vector<std::string>{"cat"});
+    startAndCountDown();
+    ASSERT_EQ(reader->waits.size(), 1u);
+    game->repeatPrompt();
+    dispatch->advance(0.2);
+    ASSERT_EQ(reader->waits.size(), 2u);
+    EXPECT_EQ(reader->texts(platform::SpeechRecorder::Channel::screenReader).back(), "cat.");
+    reader->waits[0](platform::uptime());
+    EXPECT_TRUE(game->awaitingHeard) << "the word was cut off, not heard";
+    reader->waits[1](platform::uptime());
+    EXPECT_FALSE(game->awaitingHeard);
+    EXPECT_FALSE(game->repeatCredited) << "no time added on top: the clock started after the repeat";
+    Speaker::shared().use(recorder, recorder, std::make_shared<platform::ManualScreenReaderPresence>(false));
+}
+
+TEST_F(SpeedSpellScreen, UnderAScreenReaderThatCannotBeFollowedTheClockStartsAtTheEstimate) {
+    Speaker::shared().use(recorder, recorder, std::make_shared<platform::ManualScreenReaderPresence>(true));
+    game = std::make_shared<SpeedSpellGame>("hard", App::shared().scores, std::vector<std::string>{"cat"});
+    startAndCountDown();
+    ASSERT_TRUE(game->timerRunning);
+    EXPECT_TRUE(game->awaitingHeard);
+    dispatch->advance(SpeedSpellGame::speechSeconds("Word 1: cat") + 10);
+    EXPECT_FALSE(game->awaitingHeard);
+    EXPECT_NEAR(game->startTime, platform::uptime(), 1);
+    Speaker::shared().use(recorder, recorder, std::make_shared<platform::ManualScreenReaderPresence>(false));
 }
 
 TEST_F(SpeedSpellScreen, SpellSlowlyNeverGivesTheWordAwayBeforeItIsAsked) {

@@ -93,6 +93,125 @@ class Record:
 
 record = Record(ORCA_LOG)
 
+SPEECHD_LOG = os.path.join(SESSION, "speechd", "logs", "speech-dispatcher.log")
+SPEECHD_ENTRY = re.compile(r"^\[\w+ (\w+ +\d+ [\d:]+ \d+) : (\d+)\] speechd: +(.*)$")
+SSML_TAG = re.compile(r"<[^>]*>")
+
+
+class Message:
+    """One message a client handed speech-dispatcher, with the moments (seconds on the wall clock, as
+    time.time() gives them) it was queued, began and ended, as the server reported them to the client."""
+
+    def __init__(self, client, text, queued):
+        self.client, self.text, self.queued = client, text, queued
+        self.begin = self.end = self.cancel = None
+
+    @property
+    def over(self):
+        """When it stopped sounding: its end, or the moment it was cut off."""
+        return self.end if self.end is not None else self.cancel
+
+    def __repr__(self):
+        return "%s %r queued %.3f begin %s end %s cancel %s" % (self.client, self.text, self.queued, self.begin,
+                                                               self.end, self.cancel)
+
+
+class Speechd:
+    """speech-dispatcher's own log, read as it grows (the session runs it with TV_SPEECHD_LOG_LEVEL=5): every
+    message each client handed it, in order, with its begin and end as the server told that client."""
+
+    def __init__(self, path):
+        self.path = path
+        self.offset = 0
+        self.rest = b""
+        self.entry = None  # (time, first line, further lines) being read
+        self.clients = {}  # socket -> client name ("unknown:Orca:default", "root:tarvelo:voice")
+        self.speaking_fd = None
+        self.buffer = None
+        self.ids = {}  # (socket, message id) -> Message
+        self.messages = []
+
+    def update(self):
+        try:
+            with open(self.path, "rb") as log:
+                log.seek(self.offset)
+                data = log.read()
+                self.offset = log.tell()
+        except OSError:
+            return self.messages
+        lines = (self.rest + data).split(b"\n")
+        self.rest = lines.pop()
+        for raw in lines:
+            line = raw.decode("utf-8", "replace")
+            m = SPEECHD_ENTRY.match(line)
+            if m:
+                self._finish()
+                moment = time.mktime(time.strptime(m.group(1), "%b %d %H:%M:%S %Y")) + int(m.group(2)) / 1e6
+                self.entry = (moment, m.group(3), [])
+            elif self.entry:
+                self.entry[2].append(line)
+        return self.messages
+
+    def _finish(self):
+        if not self.entry:
+            return
+        moment, head, more = self.entry
+        self.entry = None
+        m = re.match(r"^(\d+):(DATA|REPLY):\|(.*)$", head)
+        if m:
+            fd, kind, body = int(m.group(1)), m.group(2), m.group(3)
+            if kind == "DATA" and body.upper().startswith("SET SELF CLIENT_NAME "):
+                self.clients[fd] = body[len("SET SELF CLIENT_NAME "):].strip().strip('"')
+            elif kind == "DATA" and body.strip().upper() == "SPEAK":
+                self.speaking_fd = fd
+            elif kind == "REPLY" and body.startswith("225-") and self.buffer is not None:
+                text = SSML_TAG.sub("", self.buffer).replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&")
+                message = Message(self.clients.get(fd, str(fd)), " ".join(text.split()), moment)
+                self.ids[(fd, body[4:].strip())] = message
+                self.messages.append(message)
+                self.buffer = None
+            elif kind == "REPLY" and body[:4] in ("701-", "702-", "703-"):
+                message = self.ids.get((fd, body[4:].strip()))
+                if message:
+                    setattr(message, {"701-": "begin", "702-": "end", "703-": "cancel"}[body[:4]], moment)
+            return
+        if head.startswith("New buf is now: |"):
+            self.buffer = "\n".join([head[len("New buf is now: |"):]] + more).rstrip("|")
+
+    def of(self, client):
+        """The messages of clients whose name holds `client` ("Orca", "tarvelo:voice")."""
+        return [m for m in self.update() if client in m.client]
+
+    def wait_for(self, client, text, since=0, ended=True, timeout=30.0):
+        """The first message of the client holding `text` after the first `since` messages, once it is over."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for message in self.update()[since:]:
+                if client in message.client and text in message.text and (not ended or message.over):
+                    return message
+            time.sleep(0.05)
+        raise AssertionError("speech-dispatcher never %s %r from %s; it had %r" % (
+            "finished" if ended else "got", text, client, [m for m in self.update()[since:] if client in m.client]))
+
+
+speechd = Speechd(SPEECHD_LOG)
+
+SHOWN = re.compile(r"^heard: show '(.*)' \d+ at [\d.]+ wall ([\d.]+)$")
+
+
+def program_showed(text, after, timeout=30.0):
+    """When the program handed Orca a text holding `text`, after the wall-clock moment `after`: seconds on
+    the wall clock, from the program's own record (it runs with TV_DEBUG_HEARD=1)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        with open(os.path.join(WORK, "tarvelo.out"), errors="replace") as out:
+            for line in out:
+                m = SHOWN.match(line.rstrip("\n"))
+                if m and text in m.group(1) and float(m.group(2)) > after:
+                    return float(m.group(2))
+        time.sleep(0.1)
+    raise AssertionError("the program never said %r" % text)
+
 
 def mark():
     return len(record.update())
@@ -398,14 +517,15 @@ class Sink:
         self.proc.wait()
 
 
-def run(main):
+def run(main, screen_reader=True):
     """Runs a scenario: `main` checks; any wait that runs out fails it with what Orca said."""
     global binary
     binary = os.path.realpath(sys.argv[1])
     os.makedirs(DATA, exist_ok=True)
     began = time.monotonic()
     try:
-        screen_reader_on()
+        if screen_reader:
+            screen_reader_on()
         main()
     except Exception as e:  # a wait that ran out, a missing window: the check fails with what was said
         failures.append(str(e))

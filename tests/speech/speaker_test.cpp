@@ -601,38 +601,136 @@ TEST_F(SpeakerTest, AReportWithoutChangeDoesNothing) {
     EXPECT_TRUE(statusLine.empty());
 }
 
-TEST_F(SpeakerTest, AfterSpeechWaitsForTheVoice) {
-    int ran = 0;
+TEST_F(SpeakerTest, TheOwnVoiceIsHeardWhenItReportsItsEnd) {
+    std::vector<double> heard;
+    const auto note = [&](double at) { heard.push_back(at); };
     speaker->answer("Long sentence");
-    speaker->afterSpeech(5, [&] { ++ran; });
+    speaker->whenHeard(5, note);
     queue->advance(1);
-    EXPECT_EQ(ran, 0);
+    EXPECT_TRUE(heard.empty());
     recorder->finishSpeaking();
     queue->advance(0.05);
-    EXPECT_EQ(ran, 1);
+    // The moment the voice reported its end, not when the wait noticed it.
+    EXPECT_EQ(heard, (std::vector<double>{1.0}));
 
-    // The deadline ends the wait.
+    // A voice that never reports its end holds the wait no longer than half a minute, whatever estimate is
+    // given.
     speaker->answer("Never ends");
-    speaker->afterSpeech(0.5, [&] { ++ran; });
-    queue->advance(0.45);
-    EXPECT_EQ(ran, 1);
-    queue->advance(0.1);
-    EXPECT_EQ(ran, 2);
+    const double asked = queue->now();
+    speaker->whenHeard(0.5, note);
+    queue->advance(Speaker::longestWait - 0.1);
+    EXPECT_EQ(heard.size(), 1u);
+    queue->advance(0.2);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_NEAR(heard.back(), asked + Speaker::longestWait, 0.06);
 
     // Muted: on the next turn.
     Speaker::muted = true;
+    int ran = 0;
     speaker->afterSpeech(5, [&] { ++ran; });
     queue->runPending();
-    EXPECT_EQ(ran, 3);
+    EXPECT_EQ(ran, 1);
     Speaker::muted = false;
+}
 
-    // Under the screen reader: after the whole timeout.
+namespace {
+
+// A screen reader whose speech is followed: it remembers each wait, with what had been announced by then.
+class FollowedReader : public SpeechRecorder {
+public:
+    struct Wait {
+        double fallback;
+        std::size_t announced;
+        std::function<void(double)> heard;
+    };
+    std::vector<Wait> waits;
+    bool follows = true;
+    std::optional<int> rate;
+
+    bool whenSpoken(double fallback, std::function<void(double)> heard) override {
+        if (!follows)
+            return false;
+        waits.push_back({fallback, texts(Channel::screenReader).size(), std::move(heard)});
+        return true;
+    }
+    std::optional<int> speechRate() const override { return rate; }
+};
+
+} // namespace
+
+TEST_F(SpeakerTest, UnderTheScreenReaderTheEndOfItsSpeechIsFollowed) {
     makeSpeaker(true);
-    speaker->afterSpeech(2, [&] { ++ran; });
-    queue->advance(1.9);
-    EXPECT_EQ(ran, 3);
-    queue->advance(0.1);
-    EXPECT_EQ(ran, 4);
+    auto reader = std::make_shared<FollowedReader>();
+    speaker->use(recorder, reader, presence);
+    std::vector<double> heard;
+
+    // The word still being gathered goes out first: the wait covers it.
+    speaker->answer("Word 1: cat", false);
+    speaker->whenHeard(2, [&](double at) { heard.push_back(at); });
+    EXPECT_TRUE(reader->waits.empty());
+    queue->advance(0.2);
+    ASSERT_EQ(reader->waits.size(), 1u);
+    EXPECT_EQ(reader->waits[0].announced, 1u);
+    EXPECT_EQ(reader->texts(Channel::screenReader), (Strings{"Word 1: cat."}));
+    // The reader reports the end, and only the first report counts.
+    reader->waits[0].heard(3.25);
+    reader->waits[0].heard(4);
+    EXPECT_EQ(heard, (std::vector<double>{3.25}));
+}
+
+TEST_F(SpeakerTest, UnderAScreenReaderThatCannotBeFollowedTheEstimateCountsWhatIsQueued) {
+    makeSpeaker(true);
+    auto reader = std::make_shared<FollowedReader>();
+    reader->follows = false;
+    speaker->use(recorder, reader, presence);
+    int ran = 0;
+    const std::string longLine = "Typing speed test. 30 seconds. Type each word and press space or return.";
+    speaker->answer(longLine);
+    queue->advance(0.2);
+    const double queued = speaker->estimate(longLine + ".");
+    ASSERT_GT(queued, 3);
+    speaker->afterSpeech(0.5, [&] { ++ran; });
+    // Not after the half second asked for: the reader still has the line to say.
+    queue->advance(queued - 0.3);
+    EXPECT_EQ(ran, 0);
+    queue->advance(0.3);
+    EXPECT_EQ(ran, 1);
+
+    // A key stops the reader's speech, and with it what was still to be said.
+    speaker->answer(longLine);
+    queue->advance(0.2);
+    speaker->keyDown();
+    speaker->afterSpeech(0.5, [&] { ++ran; });
+    queue->advance(0.5);
+    EXPECT_EQ(ran, 2);
+}
+
+TEST_F(SpeakerTest, EstimatesFollowTheRateOfTheOutputInUse) {
+    struct Row {
+        bool screenReader;
+        std::int64_t speechRate;       // the own voice's setting
+        std::optional<int> readerRate; // the screen reader's, on the server's scale
+        double wordsPerMinute;
+    };
+    const std::string text = "Speed Spell! Hard difficulty. 6 seconds per word. Get ready!";
+    for (const Row& row : std::vector<Row>{
+             {false, 5, std::nullopt, 170},
+             {false, 10, std::nullopt, 170 + 279 * 0.6},
+             {false, 1, std::nullopt, 170 - 90 * 0.48},
+             {true, 5, 2, 170 + 279 * 0.02},  // Orca's default rate of 50
+             {true, 5, -98, 170 - 90 * 0.98}, // Orca at its slowest
+             {true, 5, std::nullopt, 170 + 279 * 0.02},
+         }) {
+        makeSpeaker(row.screenReader);
+        auto reader = std::make_shared<FollowedReader>();
+        reader->rate = row.readerRate;
+        speaker->use(recorder, reader, presence);
+        settings.speechRate = row.speechRate;
+        EXPECT_NEAR(speaker->estimate(text), (60.0 + 7) * 12 / row.wordsPerMinute, 1e-6)
+            << row.wordsPerMinute;
+    }
+    // What is left out of speech takes no time.
+    EXPECT_EQ(speaker->estimate("Starting in 3..."), speaker->estimate("Starting in 3"));
 }
 
 TEST_F(SpeakerTest, SilenceDropsGatheredTextsAndStopsTheVoice) {
@@ -673,7 +771,7 @@ TEST_F(SpeakerTest, AVoiceListReadLaterIsAnnounced) {
     EXPECT_EQ(posted, 1);
 }
 
-TEST(SpeakerText, SentencesAndEstimates) {
+TEST(SpeakerText, Sentences) {
     struct Row {
         std::vector<std::optional<std::string>> texts;
         std::string want;
@@ -686,10 +784,47 @@ TEST(SpeakerText, SentencesAndEstimates) {
              {{}, ""},
          })
         EXPECT_EQ(Speaker::sentences(row.texts), row.want);
+}
 
-    EXPECT_NEAR(Speaker::estimate("one two three"), 3 * 60.0 / 350, 1e-9);
-    EXPECT_NEAR(Speaker::estimate("a  b"), 2 * 60.0 / 350, 1e-9);
-    EXPECT_NEAR(Speaker::estimate(""), 60.0 / 350, 1e-9);
+TEST(SpeakerText, TheSpokenFormLeavesOutEllipses) {
+    struct Row {
+        const char* shown;
+        const char* spoken;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"Looking up garden...", "Looking up garden"},
+             {"Starting in 3...", "Starting in 3"},
+             {"2...", "2"},
+             {"Preferences Window\u2026", "Preferences Window"},
+             {"cat, tiger, dog... and 1 more", "cat, tiger, dog, and 1 more"},
+             {"Wait\u2026 then go", "Wait, then go"},
+             {"Really?... Yes", "Really? Yes"},
+             {"Preferences Window\u2026, 2 of 18", "Preferences Window, 2 of 18"},
+             {"... and more", "and more"},
+             {"One.... Two", "One, Two"},
+             {"...", ""},
+             // Not read out as dots: kept.
+             {"heart...triumphed", "heart...triumphed"},
+             {"Wait..", "Wait.."},
+             {"Version 1.2.3.", "Version 1.2.3."},
+         })
+        EXPECT_EQ(Speaker::spokenForm(row.shown), row.spoken) << row.shown;
+}
+
+TEST_F(SpeakerTest, EllipsesStayOnTheStatusLineButAreNeverSpoken) {
+    for (bool underReader : {false, true}) {
+        makeSpeaker(underReader);
+        speaker->answer("Looking up garden...");
+        speaker->answer("...", false);
+        queue->advance(0.2);
+        speaker->arriveAtList("Options", std::nullopt, "Preferences Window\u2026", "2 of 18", true);
+        queue->advance(0.2);
+        EXPECT_EQ(statusLine, (Strings{"Looking up garden...", "...", "Options"}));
+        if (underReader)
+            EXPECT_EQ(reader(), (Strings{"Looking up garden.", "Options. Preferences Window. 2 of 18."}));
+        else
+            EXPECT_EQ(voice(), (Strings{"Looking up garden", "Options", "Preferences Window, 2 of 18"}));
+    }
 }
 
 TEST(SpeechRecorderLog, AppendsOneLinePerUtteranceInOrder) {

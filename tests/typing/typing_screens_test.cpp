@@ -5,7 +5,9 @@
 #include "data/Paths.h"
 #include "platform/KeyEvent.h"
 #include "platform/KeyboardLayout.h"
+#include "platform/ManualScreenReaderPresence.h"
 #include "platform/RecordingAudioBackend.h"
+#include "platform/SpeechRecorder.h"
 #include "platform/desktop/XkbKeyboard.h"
 #include "selftest/TypingTests.h"
 #include "speech/Audio.h"
@@ -335,6 +337,8 @@ TEST_F(TypingScreensTest, TheWordTestCountsDownRunsAndShowsItsResults) {
     dispatch->advance(1);
     EXPECT_EQ(last(), "1");
     dispatch->advance(1);
+    EXPECT_FALSE(screen->running) << "the length counts once Go! has been heard";
+    dispatch->advance(0.1);
     EXPECT_TRUE(screen->running);
     EXPECT_EQ(Audio::shared().currentMusic(), std::optional<std::string>("typing_test_music"));
     EXPECT_TRUE(playedSound("countdown_go"));
@@ -375,6 +379,42 @@ TEST_F(TypingScreensTest, TheWordTestCountsDownRunsAndShowsItsResults) {
     EXPECT_EQ(topTitle(), "Typing");
 }
 
+// A voice that takes its time: the countdown waits for the introduction, and the
+// length counts from the moment "Go!" has been heard, or from a key typed before that.
+TEST_F(TypingScreensTest, TheLengthCountsFromGoHeardOrFromAKeyTypedBeforeIt) {
+    auto recorder = std::make_shared<platform::SpeechRecorder>();
+    recorder->holdSpeech(true);
+    Speaker::shared().use(recorder, recorder, std::make_shared<platform::ManualScreenReaderPresence>(false));
+    window->setRoot(TypingArea::typingMenu());
+    for (const bool typesFirst : {false, true}) {
+        SCOPED_TRACE(typesFirst ? "a key typed first" : "Go! heard first");
+        said.clear();
+        auto screen = std::make_shared<FreeTypingScreen>(30);
+        double clock = 100;
+        screen->clock = [&clock] { return clock; };
+        window->push(screen);
+        dispatch->advance(5);
+        EXPECT_FALSE(heard("2...")) << "the introduction is still being said";
+        recorder->finishSpeaking();
+        dispatch->advance(0.1);
+        dispatch->advance(2);
+        ASSERT_EQ(last(), "Go! Type anything!");
+        clock = 200;
+        dispatch->advance(5);
+        EXPECT_FALSE(screen->running) << "Go! is still being said";
+        if (typesFirst) {
+            EXPECT_EQ(screen->key(press("h", K::h)), KeyVerdict::insert) << "the key is typed";
+        } else {
+            recorder->finishSpeaking();
+            dispatch->advance(0.1);
+        }
+        ASSERT_TRUE(screen->running);
+        EXPECT_NEAR(screen->endsAt, 230, 0.05);
+        screen->cancel();
+    }
+    Speaker::shared().use(nullptr, nullptr, std::make_shared<platform::ManualScreenReaderPresence>(false));
+}
+
 TEST_F(TypingScreensTest, EscapeDuringTheCountdownStopsIt) {
     window->setRoot(TypingArea::typingMenu());
     auto screen = std::make_shared<SpeedTestScreen>(30);
@@ -401,6 +441,7 @@ TEST_F(TypingScreensTest, FreeTypingKeepsTextAndNeverSetsTheBest) {
     dispatch->advance(0.1);
     dispatch->advance(2);
     EXPECT_EQ(last(), "Go! Type anything!");
+    dispatch->advance(0.1);
     ASSERT_TRUE(screen->running);
     TypingSurface* field = screen->board->surface;
     field->setText("hello");
@@ -434,7 +475,7 @@ TEST_F(TypingScreensTest, AHelpPageOverARunningTestHoldsWarningsAndResults) {
     screen->clock = [&clock] { return clock; };
     window->push(screen);
     dispatch->advance(0.1);
-    dispatch->advance(3);
+    dispatch->advance(3.1);
     ASSERT_TRUE(screen->running);
     window->push(std::make_shared<ReadingScreen>("Typing Help", std::vector<std::string>{"Help."}));
     said.clear();

@@ -1,5 +1,9 @@
+#include "platform/Dispatch.h"
+#include "platform/SpeechMarker.h"
 #include "platform/SpeechRecorder.h"
+#include "platform/Uptime.h"
 #include "platform/desktop/A11yAnnouncer.h"
+#include "platform/desktop/OrcaSettings.h"
 #include "ui/StatusLine.h"
 
 #include <QAccessible>
@@ -155,6 +159,45 @@ private:
     std::vector<Sent>& into_;
 };
 
+// speech-dispatcher's side of the markers: the test says when each one's turn came.
+class QueuedMarkers : public platform::SpeechMarker {
+public:
+    std::vector<std::function<void(std::optional<double>)>> posted;
+    void post(std::function<void(std::optional<double>)> reached) override {
+        posted.push_back(std::move(reached));
+    }
+};
+
+// The wait for Orca's speech, on a main queue and a clock of the test's own.
+class OrcaSpeechTest : public AccessibilityTest {
+protected:
+    void SetUp() override {
+        AccessibilityTest::SetUp();
+        previous = Dispatch::backend();
+        Dispatch::install(queue);
+        announcer = std::make_shared<A11yAnnouncer>([this] { return fallback; }, [this] { return markers; });
+    }
+    void TearDown() override {
+        Dispatch::install(previous);
+        AccessibilityTest::TearDown();
+    }
+    // Orca reads the label of the notification that shows the text (it reads them all; only that one counts).
+    void orcaReads(const QString& text) {
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(status.get());
+        bool found = false;
+        for (int i = 0; i < bar->childCount(); ++i)
+            found = bar->child(i)->child(0)->text(QAccessible::Name) == text || found;
+        ASSERT_TRUE(found) << text.toStdString();
+    }
+    void wait(double seconds) { queue->advance(seconds); }
+
+    std::shared_ptr<Dispatch::ManualBackend> queue = std::make_shared<Dispatch::ManualBackend>();
+    std::shared_ptr<Dispatch::Backend> previous;
+    std::shared_ptr<QueuedMarkers> markers = std::make_shared<QueuedMarkers>();
+    std::vector<double> heard;
+    std::function<void(double)> note = [this](double at) { heard.push_back(at); };
+};
+
 } // namespace
 
 // Orca stops speaking when the window the user was in loses the keyboard, and
@@ -196,4 +239,111 @@ TEST_F(AccessibilityTest, AConfirmationAsADialogClosesComesBeforeTheWindowBehind
             activatedAt = static_cast<int>(i);
     EXPECT_LT(shownAt(), activatedAt) << "the window behind was taken in first";
     EXPECT_FALSE(A11yAnnouncer::waitingForWindow());
+}
+
+// Orca presents a notification by reading its label, speaking it and reading
+// it again for braille. A marker sent before that could go ahead of Orca's
+// speech: it goes once the reads have settled, and its turn is the end.
+TEST_F(OrcaSpeechTest, OrcasSpeechIsOverWhenAMarkerQueuedBehindItHasItsTurn) {
+    if (!bridgeOn())
+        GTEST_SKIP() << "needs the accessibility bridge (the tests' desktop)";
+    announcer->announce("Word 1: cat", platform::ScreenReaderChannel::mediumPriority);
+    ASSERT_TRUE(announcer->whenSpoken(5, note));
+    wait(1);
+    EXPECT_TRUE(markers->posted.empty()) << "no marker before Orca has taken the text up";
+    orcaReads("Word 1: cat");
+    orcaReads("Word 1: cat");
+    wait(A11yAnnouncer::readsSettle - 0.05);
+    EXPECT_TRUE(markers->posted.empty()) << "the reads have not settled yet";
+    wait(0.1);
+    ASSERT_EQ(markers->posted.size(), 1u);
+    // Long past the estimate: Orca's speech before the marker is what counts.
+    wait(10);
+    EXPECT_TRUE(heard.empty());
+    const double end = platform::uptime();
+    markers->posted[0](end);
+    wait(A11yAnnouncer::readsSettle);
+    EXPECT_EQ(heard, std::vector<double>{end});
+    markers->posted[0](end + 1);
+    EXPECT_EQ(heard.size(), 1u) << "heard once";
+}
+
+TEST_F(OrcaSpeechTest, AMarkerThatWentAheadOfOrcasSpeechDoesNotCount) {
+    if (!bridgeOn())
+        GTEST_SKIP() << "needs the accessibility bridge (the tests' desktop)";
+    announcer->announce("Word 2: dog", platform::ScreenReaderChannel::mediumPriority);
+    ASSERT_TRUE(announcer->whenSpoken(5, note));
+    orcaReads("Word 2: dog");
+    wait(A11yAnnouncer::readsSettle + 0.05);
+    ASSERT_EQ(markers->posted.size(), 1u);
+    // Orca was slow between speaking and braille: a read after the marker went out.
+    orcaReads("Word 2: dog");
+    markers->posted[0](platform::uptime());
+    wait(A11yAnnouncer::readsSettle + 0.05);
+    EXPECT_TRUE(heard.empty()) << "that marker may have gone before Orca's speech";
+    ASSERT_EQ(markers->posted.size(), 2u) << "the read brings on another";
+    const double end = platform::uptime();
+    markers->posted[1](end);
+    wait(A11yAnnouncer::readsSettle);
+    EXPECT_EQ(heard, std::vector<double>{end});
+}
+
+TEST_F(OrcaSpeechTest, WhatCannotBeFollowedCountsAsHeardAtTheEstimate) {
+    if (!bridgeOn())
+        GTEST_SKIP() << "needs the accessibility bridge (the tests' desktop)";
+    // Never taken up by the reader: the estimate.
+    announcer->announce("Go!", platform::ScreenReaderChannel::highPriority);
+    ASSERT_TRUE(announcer->whenSpoken(2, note));
+    wait(1.9);
+    EXPECT_TRUE(heard.empty());
+    wait(0.2);
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_TRUE(markers->posted.empty());
+
+    // The speech server would not take the marker: the estimate still stands.
+    announcer->announce("Word 3: owl", platform::ScreenReaderChannel::mediumPriority);
+    ASSERT_TRUE(announcer->whenSpoken(2, note));
+    orcaReads("Word 3: owl");
+    wait(A11yAnnouncer::readsSettle + 0.05);
+    ASSERT_EQ(markers->posted.size(), 1u);
+    markers->posted[0](std::nullopt);
+    wait(1);
+    EXPECT_EQ(heard.size(), 1u);
+    wait(1);
+    EXPECT_EQ(heard.size(), 2u);
+
+    // A marker whose turn never comes holds the wait no longer than this.
+    announcer->announce("Word 4: elk", platform::ScreenReaderChannel::mediumPriority);
+    ASSERT_TRUE(announcer->whenSpoken(2, note));
+    orcaReads("Word 4: elk");
+    wait(A11yAnnouncer::readsSettle + 0.05);
+    wait(A11yAnnouncer::longestWait - 0.1);
+    EXPECT_EQ(heard.size(), 2u);
+    wait(0.2);
+    EXPECT_EQ(heard.size(), 3u);
+
+    // Without the bus nothing can be followed, unless the fallback can.
+    A11yAnnouncer::adopt(nullptr);
+    EXPECT_FALSE(announcer->whenSpoken(2, note));
+}
+
+TEST(OrcaSettings, TheRateIsTheActiveProfilesOnSpeechDispatchersScale) {
+    struct Row {
+        const char* file;
+        std::optional<int> rate;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"{}", 2}, // Orca's default of 50
+             {R"({"general": {"voices": {"default": {"rate": 80}}}})", 62},
+             {R"({"general": {"voices": {"default": {"rate": 99}}}})", 100},
+             {R"({"general": {"voices": {"default": {"rate": 0}}}})", -98},
+             {R"({"general": {"activeProfile": ["Work", "work"], "voices": {"default": {"rate": 80}}},
+                  "profiles": {"work": {"voices": {"default": {"rate": 20}}}}})",
+              -58},
+             {R"({"general": {"activeProfile": ["Work", "work"], "voices": {"default": {"rate": 80}}},
+                  "profiles": {"default": {"voices": {"default": {"rate": 20}}}}})",
+              62},
+             {"not json", std::nullopt},
+         })
+        EXPECT_EQ(OrcaSettings::speechRateIn(row.file), row.rate) << row.file;
 }

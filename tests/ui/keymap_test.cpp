@@ -220,6 +220,22 @@ TEST(KeyMap, AliasLookupNeedsExactModifiersAndLeavesMenuKeysAlone) {
             << c.keyCode << " " << c.base << " " << c.mods;
 }
 
+// A panel that keeps every key still answers the key that opens it, menu key or alias.
+TEST(KeyMap, TheKeysOfACommandAreItsMenuKeyAndItsAliases) {
+    for (const auto& [own, other] : {std::pair{Command::quickNote, Command::feedback},
+                                     std::pair{Command::feedback, Command::quickNote}}) {
+        ASSERT_FALSE(KeyMap::bindings(own).empty());
+        for (const auto& b : KeyMap::bindings(own)) {
+            const std::uint16_t code = keyCodeOf(b.key);
+            const std::string base = code == 0xFFFF ? b.key : std::string("\uF8FF");
+            EXPECT_TRUE(KeyMap::isKeyOf(own, code, base, b.mods)) << KeyMap::spell(b.key, b.mods);
+            EXPECT_FALSE(KeyMap::isKeyOf(own, code, base, b.mods ^ shift)) << "the modifiers must match";
+            EXPECT_FALSE(KeyMap::isKeyOf(other, code, base, b.mods)) << KeyMap::spell(b.key, b.mods);
+        }
+    }
+    EXPECT_FALSE(KeyMap::isKeyOf(Command::quickNote, 0, "", 0)) << "a key with no name is nobody's";
+}
+
 TEST(KeyMap, EventKeyPrefersTheKeyCode) {
     EXPECT_EQ(KeyMap::eventKey(126, "x"), KeyMap::up());
     EXPECT_EQ(KeyMap::eventKey(111, ""), KeyMap::fn(12));

@@ -110,7 +110,7 @@ done
 [ -n "$opened" ] || fail "Check the Keyboard did not open from the Help menu"
 mark=$(wc -l < "$log")
 # Every key the check asks for except F1 and F9, as if the desktop kept those two; each is
-# taken by the check and does nothing else. Escape twice in a row closes it.
+# taken by the check, said, and does nothing else. Escape twice in a row closes it.
 for k in a shift+a space Return BackSpace Tab alt+h alt+r alt+s apostrophe ctrl+r Escape Prior Escape Escape; do
     xdotool key "$k"
     sleep 0.05
@@ -119,7 +119,9 @@ wait_for 'These never arrived: F1, which would be help, when the function keys a
 python3 - "$log" "$mark" <<'PY' || fail "a key did something besides being listed"
 import json, sys
 texts = [json.loads(line)["text"] for line in open(sys.argv[1]).readlines()[int(sys.argv[2]):] if line.strip()]
-assert len(texts) == 1 and texts[0].startswith("These never arrived: "), texts
+keys = ["A", "Shift A", "Space", "Return", "Backspace", "Tab", "Alt H", "Alt R", "Alt S", "Apostrophe",
+        "Control R", "Escape", "Page Up", "Escape", "Escape"]
+assert texts[:-1] == keys and texts[-1].startswith("These never arrived: "), texts
 PY
 quit
 echo "feedback and keyboard check by keys: ok"

@@ -101,7 +101,7 @@ TEST(KeyboardCheck, HandlerListsEveryKeyAndLetsOnlyASecondEscapeThrough) {
     EXPECT_FALSE(check.handle(key(K::a, "a")));
 }
 
-TEST(KeyboardCheck, UnderTheScreenReaderEachKeyThatArrivedIsSaid) {
+TEST(KeyboardCheck, EachKeyThatArrivedIsSaidWithEitherOutput) {
     auto recorder = std::make_shared<platform::SpeechRecorder>();
     Speaker::shared().use(recorder, recorder, std::make_shared<platform::ManualScreenReaderPresence>(false));
     std::vector<std::string> status;
@@ -119,9 +119,12 @@ TEST(KeyboardCheck, UnderTheScreenReaderEachKeyThatArrivedIsSaid) {
         status.clear();
         EXPECT_TRUE(check.handle(key(K::a, "a")));
         Speaker::shared().sayGathered();
-        // The status line always; the words only where nothing else reads the log to the user.
+        // Orca does not read what is added to the log, and the system voice has no one else to read it.
         EXPECT_EQ(status, std::vector<std::string>{"A"});
-        EXPECT_EQ(recorder->entries().empty(), !screenReader) << screenReader;
+        ASSERT_EQ(recorder->entries().size(), 1u) << screenReader;
+        EXPECT_EQ(recorder->entries()[0].channel, screenReader
+                                                      ? platform::SpeechRecorder::Channel::screenReader
+                                                      : platform::SpeechRecorder::Channel::systemVoice);
     }
     Speaker::shared().voiceOverRunning = false;
     App::shared().settings.speechMode = mode;
@@ -166,8 +169,13 @@ TEST(KeyboardCheck, RunHoldsTheKeyboardUntilClosedThenSpeaks) {
     check.run();
 
     EXPECT_EQ(logText, "Waiting for a key.\nEscape\nEscape\n");
-    // The key names went to the status line only.
-    EXPECT_EQ(status.size(), 3u);
+    // Opening it tells the system voice what to do, then each key and the outcome are said.
+    ASSERT_EQ(status.size(), 4u);
+    EXPECT_EQ(status.front().rfind("Check the Keyboard. Press each key below. ", 0), 0u) << status.front();
+    EXPECT_NE(status.front().find("Try: A,  Shift A,  Space"), std::string::npos) << status.front();
+    const auto voice = recorder->texts(platform::SpeechRecorder::Channel::systemVoice);
+    ASSERT_FALSE(voice.empty());
+    EXPECT_EQ(voice.front(), status.front());
     EXPECT_EQ(
         status.back(),
         "These never arrived: F1, which would be help, when the function keys are not set to media keys");

@@ -1,5 +1,7 @@
 #include "KeyInput.h"
 #include "ShellFixture.h"
+#include "platform/ManualScreenReaderPresence.h"
+#include "platform/SpeechRecorder.h"
 #include "platform/Subprocess.h"
 #include "update/MockUpdateServer.h"
 #include "update/ReadOnlyTextView.h"
@@ -223,6 +225,31 @@ TEST_F(UpdateUITest, TheScreenReaderFindsTheTextAndTheButtons) {
         EXPECT_EQ(b->role(), QAccessible::Button);
         EXPECT_EQ(b->text(QAccessible::Name).toStdString(), name);
     }
+}
+
+TEST_F(UpdateUITest, TheSystemVoiceSaysWhereTabMovesInTheDialog) {
+    auto recorder = std::make_shared<platform::SpeechRecorder>();
+    Speaker::shared().use(recorder, recorder, std::make_shared<platform::ManualScreenReaderPresence>(false));
+    UpdateUI::show("Tarvelo has an update.", "Version 9.9.9 is ready.", {"Update", "Not now"}, [](int) {});
+    UpdateDialog* d = dialog();
+    ASSERT_NE(d, nullptr);
+    d->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(d));
+    ASSERT_TRUE(d->textView()->hasFocus());
+    recorder->clear();
+    for (const auto& [backwards, place] : std::vector<std::pair<bool, std::string>>{
+             {false, "Update, button"},
+             {false, "Not now, button"},
+             {false, "Message, text"},
+             {true, "Not now, button"},
+         }) {
+        QWidget* from = QApplication::focusWidget();
+        ASSERT_NE(from, nullptr);
+        keys::click(from, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_FALSE(recorder->entries().empty()) << "nothing said for " << place;
+        EXPECT_EQ(recorder->entries().back().text, place);
+    }
+    Speaker::shared().use(nullptr, nullptr, std::make_shared<platform::ManualScreenReaderPresence>(false));
 }
 
 TEST_F(UpdateUITest, UnderTheScreenReaderTheDialogIsLeftToIt) {

@@ -5,6 +5,8 @@
 #include "app/QuestionDialog.h"
 #include "data/Paths.h"
 #include "lookup/WordService.h"
+#include "platform/ManualScreenReaderPresence.h"
+#include "platform/SpeechRecorder.h"
 #include "ui/ListScreen.h"
 #include "ui/PromptField.h"
 #include "ui/ReadingScreen.h"
@@ -492,6 +494,79 @@ TEST_F(JournalTest, ThesaurusReplacesTheWordWithItsCapital) {
     EXPECT_TRUE(e->content().ends_with(" day"));
     EXPECT_TRUE(QChar(e->text->toPlainText().at(0)).isUpper());
     EXPECT_NE(e->content(), "Big day");
+}
+
+// Orca reads the thesaurus menu as it moves; the system voice says each choice.
+TEST_F(JournalTest, TheSystemVoiceSaysEachChoiceOfTheThesaurusMenu) {
+    WordService::shared().resetForTest();
+    WordService::shared().networkAllowed = false;
+    auto recorder = std::make_shared<platform::SpeechRecorder>();
+    Speaker::shared().use(recorder, recorder, std::make_shared<platform::ManualScreenReaderPresence>(false));
+    auto* e = newEntry("Words");
+    type(e, "Big day");
+    QTextCursor c = e->text->textCursor();
+    c.setPosition(1);
+    e->text->setTextCursor(c);
+    std::vector<std::string> choices;
+    std::string firstChoice, total;
+    JournalEditorScreen::popUpMenu = [&](QMenu& menu, const QPoint&, QAction* first) {
+        recorder->clear();
+        // The menu opens on the first choice; the arrows move down to Cancel and back up.
+        std::vector<QAction*> moves;
+        for (QAction* a : menu.actions())
+            if (a->isEnabled() && !a->isSeparator())
+                moves.push_back(a);
+        firstChoice = first->text().toStdString();
+        total = std::to_string(moves.size());
+        menu.setActiveAction(first);
+        menu.setActiveAction(moves.back());
+        menu.setActiveAction(moves.front());
+        for (const auto& entry : recorder->entries())
+            choices.push_back(entry.text + (entry.interrupt ? " (cuts in)" : ""));
+        return moves.back();
+    };
+    e->handle(Command::thesaurus);
+    WordService::shared().waitIdleForTest();
+    dispatch->runPending();
+    WordService::shared().networkAllowed = true;
+    // The first choice follows the menu's heading without cutting it off; each move after it does.
+    EXPECT_EQ(choices, (std::vector<std::string>{firstChoice + ", 1 of " + total,
+                                                 "Cancel, " + total + " of " + total + " (cuts in)",
+                                                 firstChoice + ", 1 of " + total + " (cuts in)"}))
+        << allSaid();
+    EXPECT_EQ(last(), "Cancelled.");
+    Speaker::shared().use(nullptr, nullptr, std::make_shared<platform::ManualScreenReaderPresence>(false));
+}
+
+// Tab moves among the entry and its buttons; the system voice says where it went.
+TEST_F(JournalTest, TheSystemVoiceSaysWhereTabMovesInTheEntryViewer) {
+    auto recorder = std::make_shared<platform::SpeechRecorder>();
+    Speaker::shared().use(recorder, recorder, std::make_shared<platform::ManualScreenReaderPresence>(false));
+    store().create("Morning walk", "Birds sang.");
+    auto list = std::dynamic_pointer_cast<ListScreen>(JournalScreens::entryList(false));
+    window->push(list);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    list->activate(0);
+    auto* viewer = dynamic_cast<EntryViewerScreen*>(top());
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(viewer->text->hasFocus());
+    recorder->clear();
+    for (const auto& [backwards, place] : std::vector<std::pair<bool, std::string>>{
+             {false, "Edit Entry, button"},
+             {false, "Delete Entry, button"},
+             {false, "Back, button"},
+             {false, "Journal entry, text"},
+             {true, "Back, button"},
+         }) {
+        QWidget* from = QApplication::focusWidget();
+        ASSERT_NE(from, nullptr);
+        keys::click(from, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_FALSE(recorder->entries().empty()) << "nothing said for " << place;
+        EXPECT_EQ(recorder->entries().back().text, place);
+    }
+    Speaker::shared().use(nullptr, nullptr, std::make_shared<platform::ManualScreenReaderPresence>(false));
 }
 
 TEST_F(JournalTest, FindingTextAndEscapeClosingTheBar) {

@@ -1,12 +1,21 @@
 #include "platform/desktop/A11yAnnouncer.h"
 
 #include "platform/Dispatch.h"
+#include "platform/SpeechMarker.h"
+#include "platform/Uptime.h"
+#include "platform/desktop/OrcaSettings.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <map>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -22,12 +31,16 @@ struct Slot {
     QString text;
     QAccessible::Id notification = 0;
     QAccessible::Id label = 0;
+    std::uint64_t serial = 0; // which announcement it shows
 };
 
 struct Region {
     QPointer<QWidget> host;
     Slot slot[slotCount];
     int next = 0;
+    std::uint64_t shown = 0;
+    // While a notification is being shown: reads then come from the bridge, not the screen reader.
+    bool showing = false;
 };
 
 Region& region() {
@@ -60,7 +73,10 @@ public:
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Name ? region().slot[slot_].text : QString();
+        if (t != QAccessible::Name)
+            return {};
+        A11yAnnouncer::labelRead(region().slot[slot_].serial);
+        return region().slot[slot_].text;
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override { return hostRect(); }
@@ -236,10 +252,127 @@ std::string withoutName(const std::string& heading, const QString& name) {
     return heading.substr(rest);
 }
 
+// --- When the screen reader has spoken ------------------------------------------------
+
+// TV_DEBUG_HEARD traces the texts shown, the reads, the markers and their turns on standard
+// error, on the uptime clock and on the wall clock, which speech-dispatcher's log uses.
+void trace(const char* what, std::uint64_t number, double at) {
+    static const bool on = std::getenv("TV_DEBUG_HEARD") != nullptr;
+    if (!on)
+        return;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() -
+        (platform::uptime() - at);
+    std::fprintf(stderr, "heard: %s %llu at %.3f wall %.3f\n", what, static_cast<unsigned long long>(number),
+                 at, wall);
+}
+
+// The screen reader's reads of the notifications' labels.
+struct Reads {
+    std::uint64_t latest = 0;           // the newest announcement read
+    std::map<std::uint64_t, double> at; // the last read of each recent announcement
+};
+
+Reads& reads() {
+    static Reads r;
+    return r;
+}
+
+double lastReadOf(std::uint64_t serial) {
+    const auto& at = reads().at;
+    const auto it = at.find(serial);
+    return it == at.end() ? -std::numeric_limits<double>::infinity() : it->second;
+}
+
+// One wait for the screen reader to finish what it was given up to `target`.
+struct Waiter {
+    std::uint64_t target = 0;
+    std::function<void(double)> heard;
+    std::shared_ptr<platform::SpeechMarker> marker;
+    double fallbackAt = 0;
+    std::uint64_t round = 0; // the settling in progress; an older one does nothing
+    bool settling = false;
+    std::uint64_t posted = 0; // the marker waited for, 0 before there is one
+    double postedAt = 0;
+    bool done = false;
+};
+
+std::vector<std::shared_ptr<Waiter>>& waiters() {
+    static std::vector<std::shared_ptr<Waiter>> all;
+    return all;
+}
+
+std::uint64_t markerCount = 0;
+
+void finish(const std::shared_ptr<Waiter>& w, double at) {
+    if (w->done)
+        return;
+    trace("heard", w->target, at);
+    w->done = true;
+    std::erase(waiters(), w);
+    if (auto heard = std::move(w->heard))
+        heard(at);
+}
+
+using Step = std::function<void(const std::shared_ptr<Waiter>&)>;
+
+// Runs `step` after `seconds` while the waiter still waits for the same marker.
+void later(const std::shared_ptr<Waiter>& w, double seconds, Step step) {
+    Dispatch::after(seconds, [weak = std::weak_ptr<Waiter>(w), posted = w->posted, step = std::move(step)] {
+        if (auto w = weak.lock(); w && !w->done && w->posted == posted)
+            step(w);
+    });
+}
+
+void finishNow(const std::shared_ptr<Waiter>& w) {
+    finish(w, platform::uptime());
+}
+
+void mark(const std::shared_ptr<Waiter>& w) {
+    w->posted = ++markerCount;
+    w->postedAt = platform::uptime();
+    trace("marker", w->posted, w->postedAt);
+    // A server that never reports the marker's turn holds the wait no longer than this.
+    later(w, A11yAnnouncer::longestWait, finishNow);
+    w->marker->post([weak = std::weak_ptr<Waiter>(w), posted = w->posted](std::optional<double> at) {
+        auto w = weak.lock();
+        if (!w || w->done || w->posted != posted)
+            return;
+        trace("turn", posted, at.value_or(-1));
+        if (!at) {
+            // The server did not take it: the estimate stands.
+            later(w, std::max(0.0, w->fallbackAt - platform::uptime()), finishNow);
+            return;
+        }
+        // A read of the announcement after the marker went out means the
+        // reader was still presenting it, so the marker may have gone ahead
+        // of its speech: the marker that read brings on counts instead.
+        later(w, A11yAnnouncer::readsSettle, [reached = *at](const std::shared_ptr<Waiter>& w) {
+            if (lastReadOf(w->target) <= w->postedAt)
+                finish(w, reached);
+        });
+    });
+}
+
+// The marker goes out once the reads have been quiet for a moment.
+void settle(const std::shared_ptr<Waiter>& w) {
+    const std::uint64_t round = ++w->round;
+    w->settling = true;
+    Dispatch::after(A11yAnnouncer::readsSettle, [weak = std::weak_ptr<Waiter>(w), round] {
+        auto w = weak.lock();
+        if (!w || w->done || w->round != round)
+            return;
+        w->settling = false;
+        mark(w);
+    });
+}
+
 } // namespace
 
-A11yAnnouncer::A11yAnnouncer(Factory fallback)
-    : makeFallback_(std::move(fallback)) {
+A11yAnnouncer::A11yAnnouncer(Factory fallback, MarkerFactory marker)
+    : readerRate(&OrcaSettings::speechRate)
+    , makeFallback_(std::move(fallback))
+    , makeMarker_(std::move(marker)) {
     currentAnnouncer = this;
 }
 
@@ -275,6 +408,62 @@ bool A11yAnnouncer::reachesBus() {
 
 std::string A11yAnnouncer::lastShown() {
     return lastText;
+}
+
+std::uint64_t A11yAnnouncer::shownCount() {
+    return region().shown;
+}
+
+void A11yAnnouncer::labelRead(std::uint64_t serial) {
+    if (region().showing || serial == 0)
+        return;
+    Reads& r = reads();
+    r.at[serial] = platform::uptime();
+    trace("read", serial, r.at[serial]);
+    r.latest = std::max(r.latest, serial);
+    while (r.at.size() > 64)
+        r.at.erase(r.at.begin());
+    const auto all = waiters();
+    for (const auto& w : all) {
+        if (w->done || serial < w->target)
+            continue;
+        // The announcement waited for, read again, starts the settling anew; a
+        // later one only shows that the reader has come past it.
+        if (serial == w->target || (!w->posted && !w->settling))
+            settle(w);
+    }
+}
+
+bool A11yAnnouncer::whenSpoken(double fallbackSeconds, std::function<void(double)> heard) {
+    if (!reachesBus()) {
+        auto f = fallback();
+        return f && f->whenSpoken(fallbackSeconds, std::move(heard));
+    }
+    auto m = marker();
+    if (!m)
+        return false;
+    auto w = std::make_shared<Waiter>();
+    w->target = region().shown;
+    trace("wait", w->target, platform::uptime());
+    w->heard = std::move(heard);
+    w->marker = std::move(m);
+    w->fallbackAt = platform::uptime() + fallbackSeconds;
+    waiters().push_back(w);
+    // Until the reader has taken up the announcement, the estimate stands.
+    later(w, fallbackSeconds, finishNow);
+    if (reads().latest >= w->target)
+        settle(w);
+    return true;
+}
+
+std::optional<int> A11yAnnouncer::speechRate() const {
+    return readerRate ? readerRate() : std::nullopt;
+}
+
+std::shared_ptr<platform::SpeechMarker> A11yAnnouncer::marker() {
+    if (!marker_ && makeMarker_)
+        marker_ = makeMarker_();
+    return marker_;
 }
 
 std::shared_ptr<platform::ScreenReaderChannel> A11yAnnouncer::fallback() {
@@ -333,10 +522,14 @@ void A11yAnnouncer::show(const std::string& text) {
     Slot& slot = r.slot[r.next];
     r.next = (r.next + 1) % slotCount;
     slot.text = QString::fromStdString(text);
+    slot.serial = ++r.shown;
     lastText = text;
+    trace(("show '" + text + "'").c_str(), slot.serial, platform::uptime());
     QAccessibleInterface* notification = QAccessible::accessibleInterface(slot.notification);
     QAccessibleEvent shown(notification, QAccessible::ObjectShow);
+    r.showing = true;
     QAccessible::updateAccessibility(&shown);
+    r.showing = false;
 }
 
 void A11yAnnouncer::holdFocus(std::function<void()> present, QWidget* enteredList) {

@@ -2,11 +2,16 @@
 
 #include "platform/ScreenReaderChannel.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 class QAccessibleInterface;
 class QWidget;
+
+namespace platform {
+class SpeechMarker;
+}
 
 // Announcements that the screen reader itself presents. Orca 43 with Qt 6.4
 // reads no text an application hands it without focus moving except a
@@ -16,11 +21,25 @@ class QWidget;
 // announcement appears as such a notification inside the status line (where
 // Orca leaves out the word "notification"). Without the accessibility bridge
 // (no screen reader listening on the bus) announcements go to the fallback.
+//
+// When Orca has said an announcement is seen through the speech server:
+// Orca reads a notification's label when it presents it, speaks it (a
+// message queued at speech-dispatcher before Orca goes on) and reads the
+// label again for braille. Once the reads have settled, a silent marker
+// queued at Orca's priority waits behind Orca's speech; its turn is the
+// moment Orca's speech before it ended.
 class A11yAnnouncer : public platform::ScreenReaderChannel {
 public:
     using Factory = std::function<std::shared_ptr<platform::ScreenReaderChannel>()>;
-    // The fallback is made when first needed.
-    explicit A11yAnnouncer(Factory fallback = {});
+    using MarkerFactory = std::function<std::shared_ptr<platform::SpeechMarker>()>;
+    // How long the screen reader's reads of a label stay quiet before its
+    // speech counts as queued.
+    static constexpr double readsSettle = 0.2;
+    // The longest wait for a marker's turn once it is queued.
+    static constexpr double longestWait = 30;
+
+    // The fallback and the marker are made when first needed.
+    explicit A11yAnnouncer(Factory fallback = {}, MarkerFactory marker = {});
     ~A11yAnnouncer() override;
 
     void announce(const std::string& text, int priority) override;
@@ -28,6 +47,16 @@ public:
                         int priority) override;
     void stop() override;
     bool keepsGathered() const override { return reachesBus(); }
+    bool whenSpoken(double fallback, std::function<void(double)> heard) override;
+    std::optional<int> speechRate() const override;
+    // Where the screen reader's rate is read; Orca's settings unless replaced.
+    std::function<std::optional<int>()> readerRate;
+
+    // The screen reader has read the label of the notification shown
+    // `serial`-th (counted from 1): called by the label's accessible object.
+    static void labelRead(std::uint64_t serial);
+    // The number of announcements shown so far.
+    static std::uint64_t shownCount();
 
     // A list row that has just become focused while its window was changing
     // screens: its focus event waits for the arrival, which lets the screen
@@ -64,6 +93,10 @@ private:
     static void show(const std::string& text);
     static void present(const std::string& before, const std::string& after);
 
+    std::shared_ptr<platform::SpeechMarker> marker();
+
     Factory makeFallback_;
     std::shared_ptr<platform::ScreenReaderChannel> fallback_;
+    MarkerFactory makeMarker_;
+    std::shared_ptr<platform::SpeechMarker> marker_;
 };

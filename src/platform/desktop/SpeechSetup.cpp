@@ -4,6 +4,7 @@
 #include "platform/desktop/A11yAnnouncer.h"
 #include "platform/desktop/A11yScreenReaderPresence.h"
 #include "platform/desktop/SpeechdAnnouncer.h"
+#include "platform/desktop/SpeechdMarker.h"
 #include "platform/desktop/SpeechdVoice.h"
 #include "speech/Speaker.h"
 
@@ -40,7 +41,9 @@ void install() {
     installedRecorder.reset();
     // Announcements go to Orca through the accessibility bus; a speech-dispatcher
     // connection of their own is made only when the bus cannot carry them.
-    auto announcer = std::make_shared<A11yAnnouncer>([] { return std::make_shared<SpeechdAnnouncer>(); });
+    // When Orca has said them is seen through speech-dispatcher.
+    auto announcer = std::make_shared<A11yAnnouncer>([] { return std::make_shared<SpeechdAnnouncer>(); },
+                                                     [] { return std::make_shared<SpeechdMarker>(); });
     Speaker::shared().use(std::make_shared<SpeechdVoice>(), announcer, presence);
 }
 

@@ -500,6 +500,8 @@ struct SpeechdClient::Core : std::enable_shared_from_this<SpeechdClient::Core> {
             [&] {
                 spd_set_voice_rate(c, settings.rate);
                 spd_set_voice_pitch(c, settings.pitch);
+                if (settings.volume)
+                    spd_set_volume(c, *settings.volume);
                 // A voice the server no longer has falls back to the voice of the language.
                 const bool voiceSet =
                     !settings.voice.empty() && spd_set_synthesis_voice(c, settings.voice.c_str()) == 0;

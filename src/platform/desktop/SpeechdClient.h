@@ -29,6 +29,7 @@ public:
         int pitch = 0; // -100..100
         std::string voice;
         std::string language;
+        std::optional<int> volume; // -100..100; the server's own volume when not set
         bool operator==(const VoiceSettings&) const = default;
     };
 

@@ -48,7 +48,8 @@ void SpeechdVoice::speak(const platform::Utterance& u) {
     ++state_->outstanding;
     client_->say(u.text,
                  SpeechdClient::VoiceSettings{SpeechdClient::rateValue(u.rate),
-                                              SpeechdClient::pitchValue(u.pitch), u.voice, u.language},
+                                              SpeechdClient::pitchValue(u.pitch), u.voice, u.language,
+                                              std::nullopt},
                  state_->epoch);
 }
 
