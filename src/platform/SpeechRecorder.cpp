@@ -1,5 +1,8 @@
 #include "platform/SpeechRecorder.h"
 
+#include "platform/Uptime.h"
+
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -22,13 +25,16 @@ const char* SpeechRecorder::channelName(Channel channel) {
 }
 
 std::string SpeechRecorder::logLine(const Entry& entry) {
-    nlohmann::json line = {
-        {"channel", channelName(entry.channel)}, {"interrupt", entry.interrupt}, {"text", entry.text}};
+    nlohmann::json line = {{"channel", channelName(entry.channel)},
+                           {"interrupt", entry.interrupt},
+                           {"text", entry.text},
+                           {"at", std::round(entry.at * 1000) / 1000}};
     // Invalid UTF-8 must not stop the log: such bytes are replaced.
     return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void SpeechRecorder::record(Entry entry) {
+    entry.at = uptime();
     std::lock_guard lock(mutex_);
     if (!logPath_.empty()) {
         // Opened per line so that a test may remove the file between runs and

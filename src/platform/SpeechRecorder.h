@@ -15,7 +15,8 @@ namespace platform {
 // Speech that is written down instead of spoken: the stand-in for both the own
 // voice and the screen reader in tests (TARVELO_SPEECH=record). Every utterance
 // is kept in order with its channel and interrupt flag and, when a log file is
-// named, appended to it as one JSON line.
+// named, appended to it as one JSON line with the moment it was recorded, so
+// a check that reads the log late still knows when each text was said.
 class SpeechRecorder : public SpeechEngine, public ScreenReaderChannel {
 public:
     enum class Channel { systemVoice, screenReader };
@@ -29,6 +30,7 @@ public:
         std::string voice;
         std::string language;
         int priority = 0; // screen reader only
+        double at = 0;    // when it was recorded, on the uptime clock
     };
 
     explicit SpeechRecorder(std::string logPath = {});

@@ -157,16 +157,19 @@ while ! time_up; do
     [ "$(( $(date +%s) - ${go%.*} ))" -lt 45 ] || fail "the word test did not end"
 done
 wait_since "$mark" "Time's up!"
-up=$(date +%s.%N)
-python3 - "$log" "$mark" "$go" "$up" <<'PY' || fail "the word test's warnings or length"
+# The length on the program's own clock, from the moment each line was said: this script,
+# starting a process per look at the log, sees them late by whatever the machine's load makes it.
+python3 - "$log" "$mark" <<'PY' || fail "the word test's warnings or length"
 import json, sys
-texts = [json.loads(l)["text"] for l in open(sys.argv[1]).readlines()[int(sys.argv[2]):] if l.strip()]
+lines = [json.loads(l) for l in open(sys.argv[1]).readlines()[int(sys.argv[2]):] if l.strip()]
+texts = [l["text"] for l in lines]
 go = texts.index("Go!")
 ten, five = texts.index("10 seconds"), texts.index("5")
 end = next(i for i, t in enumerate(texts) if t.startswith("Time's up!"))
 assert go < ten < five < end, (go, ten, five, end)
-length = float(sys.argv[4]) - float(sys.argv[3])
-assert 29.0 <= length <= 31.5, length
+length = lines[end]["at"] - lines[go]["at"]
+print("the word test ran %.2f s from Go! to Time's up" % length)
+assert 29.9 <= length <= 31.0, length
 assert "Speed Test Results" in texts[end + 1:] or any("Speed Test Results" in t for t in texts[end:]), texts[end:]
 PY
 wait_since "$mark" 'Your best WPM:'

@@ -5,6 +5,7 @@
 #include "platform/ManualScreenReaderPresence.h"
 #include "platform/Notifications.h"
 #include "platform/SpeechRecorder.h"
+#include "platform/Uptime.h"
 #include "platform/desktop/SpeechSetup.h"
 #include "speech/Speaker.h"
 
@@ -835,18 +836,29 @@ TEST(SpeechRecorderLog, AppendsOneLinePerUtteranceInOrder) {
     platform::Utterance u;
     u.text = "Line one\nwith \"quotes\"";
     u.interrupt = true;
+    const double before = platform::uptime();
     recorder.speak(u);
     recorder.announce("Announced.", platform::ScreenReaderChannel::mediumPriority);
+    const double after = platform::uptime();
 
     std::ifstream in(path);
     std::string first, second, extra;
     std::getline(in, first);
     std::getline(in, second);
     EXPECT_FALSE(std::getline(in, extra));
-    EXPECT_EQ(nlohmann::json::parse(first),
+    // Each line says when it was recorded, on the uptime clock (to the millisecond).
+    auto parsed = [&](const std::string& line) {
+        nlohmann::json j = nlohmann::json::parse(line);
+        const double at = j.value("at", -1.0);
+        EXPECT_GE(at, before - 0.001) << line;
+        EXPECT_LE(at, after + 0.001) << line;
+        j.erase("at");
+        return j;
+    };
+    EXPECT_EQ(parsed(first),
               (nlohmann::json{
                   {"channel", "system_voice"}, {"interrupt", true}, {"text", "Line one\nwith \"quotes\""}}));
-    EXPECT_EQ(nlohmann::json::parse(second),
+    EXPECT_EQ(parsed(second),
               (nlohmann::json{{"channel", "screen_reader"}, {"interrupt", false}, {"text", "Announced."}}));
     std::filesystem::remove(path);
 }
