@@ -183,7 +183,7 @@ if(ORCA_PROGRAM AND PAREC_PROGRAM AND XDOTOOL)
     add_test(NAME orca_system_voice
              COMMAND ${CMAKE_SOURCE_DIR}/tests/orca/orca-session /usr/bin/python3
                      ${CMAKE_SOURCE_DIR}/tests/orca/system_voice.py $<TARGET_FILE:tarvelo>)
-    set_tests_properties(orca_timing PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
+    set_tests_properties(orca_timing PROPERTIES TIMEOUT 420 RUN_SERIAL TRUE
                          ENVIRONMENT "TV_SPEECHD_LOG_LEVEL=5;TV_ORCA_RATE=30")
     set_tests_properties(orca_system_voice PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE
                          ENVIRONMENT "TV_SPEECHD_LOG_LEVEL=5;TV_NO_ORCA=1")

@@ -304,6 +304,9 @@ void MainWindow::setRoot(std::shared_ptr<Screen> screen) {
 
 void MainWindow::showScreen(Screen& screen) {
     auto keep = screen.weak_from_this().lock();
+    // While screens change the scroll area may take the keys from a place that goes away:
+    // else they land on a button, which Orca then reads instead of what arrives.
+    bodyScroll->setFocusPolicy(Qt::StrongFocus);
     showTexts(screen);
 
     if (screen.usesTable()) {
@@ -330,10 +333,11 @@ void MainWindow::showScreen(Screen& screen) {
         makeFirstResponder(table);
     } else {
         QWidget* focus = screen.firstResponder();
-        // The scroll area holds the keys only for a screen without a place of its own; else
-        // Tab would stop on it on the way back from the buttons, with nothing to say.
-        bodyScroll->setFocusPolicy(focus ? Qt::NoFocus : Qt::StrongFocus);
         makeFirstResponder(focus ? focus : bodyScroll);
+        // Once the screen's own place has the keys, the scroll area is no Tab stop: Tab would
+        // stop on it on the way back from the buttons, with nothing to say.
+        if (focus)
+            bodyScroll->setFocusPolicy(Qt::NoFocus);
         if (focus)
             tabbed_->watch(focus, [focus] {
                 const QString name = focus->accessibleName();

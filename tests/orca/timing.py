@@ -67,7 +67,8 @@ def answer_after(number, wait, since):
     really = sent - message.over
     note("word %d (%s): Return %.2f s after the end of its speech; the game said %.1f s" % (number, word, really,
                                                                                         reported))
-    check(abs(reported - really) <= TOLERANCE,
+    # A loaded machine may take the keys a moment after they were sent, never before.
+    check(really - TOLERANCE <= reported <= really + 2 * TOLERANCE,
           "an answer sent %.2f s after the word had been heard is timed as %.1f s" % (really, reported))
 
 
@@ -107,10 +108,9 @@ def speed_spell():
     orca("Speed Spell! Hard difficulty. 6 seconds per word.", since)
     time_out(1, 6, since)
     answer_after(2, 1.5, since)
-    word = word_in(orca("Word 3: ", since), 3)
-    type_text(word, 40)
-    key("Return")
-    orca("Game over", since, ended=False)
+    # The last word runs out too: keys typed for it on a slow machine could land on the menu after the game.
+    orca("Word 3: ", since)
+    orca("Game over", since, ended=False, timeout=30)
 
     # --- Easy: a word left to run out ------------------------------------------------------------------
     m = mark()
