@@ -291,10 +291,10 @@ TEST_F(OrcaSpeechTest, AMarkerThatWentAheadOfOrcasSpeechDoesNotCount) {
 TEST_F(OrcaSpeechTest, WhatCannotBeFollowedCountsAsHeardAtTheEstimate) {
     if (!bridgeOn())
         GTEST_SKIP() << "needs the accessibility bridge (the tests' desktop)";
-    // Never taken up by the reader: the estimate.
+    // Never taken up by the reader: the estimate, once a busy reader would have taken it up.
     announcer->announce("Go!", platform::ScreenReaderChannel::highPriority);
     ASSERT_TRUE(announcer->whenSpoken(2, note));
-    wait(1.9);
+    wait(1.9 + A11yAnnouncer::takeUpAllowance);
     EXPECT_TRUE(heard.empty());
     wait(0.2);
     EXPECT_EQ(heard.size(), 1u);

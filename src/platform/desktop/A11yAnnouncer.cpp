@@ -450,7 +450,7 @@ bool A11yAnnouncer::whenSpoken(double fallbackSeconds, std::function<void(double
     w->fallbackAt = platform::uptime() + fallbackSeconds;
     waiters().push_back(w);
     // Until the reader has taken up the announcement, the estimate stands.
-    later(w, fallbackSeconds, finishNow);
+    later(w, fallbackSeconds + takeUpAllowance, finishNow);
     if (reads().latest >= w->target)
         settle(w);
     return true;

@@ -37,6 +37,9 @@ public:
     static constexpr double readsSettle = 0.2;
     // The longest wait for a marker's turn once it is queued.
     static constexpr double longestWait = 30;
+    // How long a busy screen reader may take to take an announcement up, on top of its
+    // speaking time, before the estimate stands (measured up to 2 s on a loaded machine).
+    static constexpr double takeUpAllowance = 2.5;
 
     // The fallback and the marker are made when first needed.
     explicit A11yAnnouncer(Factory fallback = {}, MarkerFactory marker = {});
