@@ -41,19 +41,6 @@ bool endsWithAny(const std::string& text, std::string_view endings) {
     return !text.empty() && endings.find(text.back()) != std::string_view::npos;
 }
 
-// The pieces between single spaces, at least one.
-int wordsIn(std::string_view text) {
-    int words = 0;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(' ', start), text.size());
-        if (end > start)
-            ++words;
-        start = end + 1;
-    }
-    return std::max(words, 1);
-}
-
 // The words of a text without case, spacing or punctuation: "Global Keys" and
 // "GLOBAL KEYS", or "Lesson 2 - Home Row" and "Lesson 2: Home Row", read the same.
 std::string wordsOnly(std::string_view text) {

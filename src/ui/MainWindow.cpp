@@ -23,6 +23,7 @@
 #include "ui/ThemedLabel.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -304,9 +305,7 @@ void MainWindow::setRoot(std::shared_ptr<Screen> screen) {
 
 void MainWindow::showScreen(Screen& screen) {
     auto keep = screen.weak_from_this().lock();
-    // While screens change the scroll area may take the keys from a place that goes away:
-    // else they land on a button, which Orca then reads instead of what arrives.
-    bodyScroll->setFocusPolicy(Qt::StrongFocus);
+    scrollSkippedByTab_ = false;
     showTexts(screen);
 
     if (screen.usesTable()) {
@@ -334,10 +333,7 @@ void MainWindow::showScreen(Screen& screen) {
     } else {
         QWidget* focus = screen.firstResponder();
         makeFirstResponder(focus ? focus : bodyScroll);
-        // Once the screen's own place has the keys, the scroll area is no Tab stop: Tab would
-        // stop on it on the way back from the buttons, with nothing to say.
-        if (focus)
-            bodyScroll->setFocusPolicy(Qt::NoFocus);
+        scrollSkippedByTab_ = focus != nullptr;
         if (focus)
             tabbed_->watch(focus, [focus] {
                 const QString name = focus->accessibleName();
@@ -389,6 +385,20 @@ void MainWindow::layoutButtons(Screen& screen) {
     }
     buttonRow_->addStretch(1);
     buttonBar->setVisible(!pairs.empty());
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+    // The scroll area stays able to take the keys: when a place that has them goes away
+    // Qt hands them on, and they must not land on a button, which Orca would then read
+    // instead of what arrives. Only Tab, from a place still shown, passes it by when
+    // the screen has a place of its own: it would stop there with nothing to say.
+    const QWidget* from = QApplication::focusWidget();
+    if (!scrollSkippedByTab_ || !from || !from->isVisible())
+        return QMainWindow::focusNextPrevChild(next);
+    bodyScroll->setFocusPolicy(Qt::NoFocus);
+    const bool moved = QMainWindow::focusNextPrevChild(next);
+    bodyScroll->setFocusPolicy(Qt::StrongFocus);
+    return moved;
 }
 
 std::vector<QPushButton*> MainWindow::buttons() const {

@@ -51,6 +51,8 @@ public:
     BackgroundView* background = nullptr;
     ThemedLabel* moreLabel = nullptr;
     QScrollArea* bodyScroll = nullptr;
+    // The screen shown has a place of its own for the keys, so Tab passes the scroll area by.
+    bool scrollSkippedByTab_ = false;
     FlippedView* bodyDocument = nullptr;
     QWidget* currentBody = nullptr;
     // True while the window itself reloads or reselects the table.
@@ -98,6 +100,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void showScreen(Screen& screen);

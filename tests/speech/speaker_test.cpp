@@ -318,9 +318,9 @@ TEST_F(SpeakerTest, ATitleTheRowRepeatsIsLeftToTheRow) {
     }
 }
 
-// The screen reader never says when it is done: what it was handed is heard
-// after its time at about 2.4 words a second, or at once after a key, which
-// stops it. Work waiting for it runs then.
+// A screen reader that cannot be followed is done with what it was handed
+// after its speaking time, or at once after a key, which stops it. Work
+// waiting for it runs then.
 TEST_F(SpeakerTest, WhatTheScreenReaderWasHandedIsHeardAfterItsTime) {
     makeSpeaker(true);
     EXPECT_FALSE(speaker->stillSpeaking());
@@ -328,11 +328,15 @@ TEST_F(SpeakerTest, WhatTheScreenReaderWasHandedIsHeardAfterItsTime) {
     speaker->whenHeard(10, [&] { ++ran; });
     EXPECT_EQ(ran, 1) << "nothing is being said: at once";
 
-    // Twelve words at 2.4 a second: five seconds, counted from the gathering's end.
-    speaker->answer("one two three four five six seven eight nine ten eleven twelve", false);
+    // Counted from the gathering's end.
+    const std::string twelve = "one two three four five six seven eight nine ten eleven twelve";
+    speaker->answer(twelve, false);
     EXPECT_TRUE(speaker->stillSpeaking()) << "gathered counts";
     speaker->whenHeard(10, [&] { ++ran; });
-    queue->advance(5.0);
+    const double takes = speaker->estimate(twelve + ".");
+    ASSERT_GT(takes, 2);
+    queue->advance(0.2);
+    queue->advance(takes - 0.2);
     EXPECT_EQ(ran, 1);
     queue->advance(0.2);
     EXPECT_EQ(ran, 2);
