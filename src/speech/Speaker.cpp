@@ -551,10 +551,15 @@ void Speaker::whenHeard(double fallback, std::function<void(double)> action) {
         }
         const double wait = std::max(fallback, readerBusyUntil_ - clock());
         auto once = std::make_shared<std::function<void(double)>>(std::move(action));
-        const bool observed = channel_->whenSpoken(wait, [once](double at) {
-            if (auto run = std::exchange(*once, nullptr))
-                run(at);
-        });
+        const bool observed = channel_->whenSpoken(
+            wait, [once, alive = std::weak_ptr<int>(life_), self = this, texts = readerTexts_](double at) {
+                // Seen to be over: the estimate of what it had been given before no longer
+                // counts, unless more came since.
+                if (alive.lock() && self->readerTexts_ == texts)
+                    self->readerBusyUntil_ = std::min(self->readerBusyUntil_, at);
+                if (auto run = std::exchange(*once, nullptr))
+                    run(at);
+            });
         if (!observed)
             Dispatch::after(wait, guarded([once](Speaker& s) {
                                 if (auto run = std::exchange(*once, nullptr))
@@ -611,6 +616,7 @@ void Speaker::whenHeard(double atMost, std::function<void()> action) {
 }
 
 void Speaker::queuedForReader(const std::string& text) {
+    ++readerTexts_;
     readerBusyUntil_ = std::max(readerBusyUntil_, clock()) + estimate(text);
 }
 

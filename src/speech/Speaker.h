@@ -194,6 +194,8 @@ private:
     double quietSince_ = 0;
     // When the screen reader should be through what it was given, by estimate.
     double readerBusyUntil_ = 0;
+    // Counts the texts handed to the screen reader, so an end seen for some is not taken for later ones.
+    std::uint64_t readerTexts_ = 0;
     // Waits asked for while texts were still being gathered: they start once those are handed over.
     std::vector<std::pair<double, std::function<void(double)>>> waitsAfterFlush_;
 

@@ -32,13 +32,65 @@ def main():
                                      "lessons_completed": 9})
     start_at_menu()
 
-    # --- The typing menu, the lessons, lesson 1 -----------------------------------------------
+    # --- The typing menu -----------------------------------------------------------------------------
     key("Down")
     press("Down", "Typing")
     lines = press("Return", "Speed Test", 1.0)
     heard_once(lines, "the typing menu's arrival")
+
+    # --- Lesson 1 whole, the tenth lesson done: two achievements at once -------------------------------
+    # First, before any screen goes back to a menu: that is when achievements already due are shown.
     press("Down", "Keyboard Feedback")
     press("Down", "Lessons")
+    press("Return", "Home Row", 1.0)
+    press("Return", "Lesson 1: Home Row Introduction", 1.0)
+    press("Return", "Lesson 1: Home Row Introduction", 1.0)
+    press("End", "Back to Menu")
+    press("Up", "Begin Lesson")
+    press("Return", "Type: F, F, F", 1.5)
+    exercises = ["fff", "jjj", "fjfj", "jfjf", "ffjj", "fjjf"]
+    for i, exercise in enumerate(exercises):
+        following = "Type: " + ", ".join(exercises[i + 1].upper()) if i + 1 < len(exercises) else "Lesson complete!"
+        m = mark()
+        type_text(exercise, 120)
+        wait_for(following, m)
+    lines = quiet(m, 1.5)
+    with open(os.path.join(DATA, "session_data.json")) as f:
+        earned = [k for k in json.load(f).get("achievements", []) if k in lesson_ones]
+    names = [a["name"] for a in definitions if a["key"] in earned]
+    note("lesson 1 earned %r" % names)
+    check(len(names) >= 2, "lesson 1 as the tenth lesson earns several achievements (%r)" % names)
+
+    # Back at the lessons: the list, then one notice at a time, each closed with Return.
+    heard = [lines] if any("Achievement Unlocked" in l for l in lines) else []
+    m = mark()
+    key("Escape")
+    while len(heard) <= len(names):
+        try:
+            # The notice waits until Orca has said the lessons' row whole, which takes espeak-ng
+            # a dozen seconds with its best speed in brackets.
+            wait_for("Achievement Unlocked", m, 30)
+        except AssertionError:
+            break
+        heard.append(quiet(m, 1.5))
+        m = mark()
+        key("Return")
+    quiet(m, 1.5)
+    check(len(heard) == len(names), "one notice for each achievement (%d notices for %r)" % (len(heard), names))
+    for lines in heard:
+        notice = lines[max(i for i, l in enumerate(lines) if "Achievement Unlocked" in l):]
+        check(sum("Achievement" in l for l in notice) == 1, "a notice says \"Achievement\" once (%r)" % notice)
+        check(len(notice) >= 2 and notice[1].rstrip(".") in names,
+              "a notice names its achievement in its first line (%r)" % notice)
+    if heard:
+        check(any(" of " in l for l in heard[0][:-2]), "the lessons are heard whole before the first notice (%r)" %
+              heard[0])
+    said_names = [n for lines in heard for l in lines for n in names if l.rstrip(".") == n]
+    check(sorted(said_names) == sorted(names), "each achievement is heard once (%r)" % said_names)
+
+    # --- The lessons and lesson 1 again, two exercises, Keyboard Feedback ---------------------------
+    press("Escape", "Typing Lessons.")
+    press("Escape", "Typing.")
     lines = press("Return", "Home Row", 1.0)
     heard_once(lines, "the lesson groups' arrival")
     lines = press("Return", "Lesson 1: Home Row Introduction", 1.0)
@@ -89,52 +141,5 @@ def main():
     lines = press("Escape", "Keyboard Feedback", 1.0)
     in_order(lines, ["Exiting keyboard feedback.", "Keyboard Feedback"], "leaving Keyboard Feedback")
     heard_once(lines, "leaving Keyboard Feedback")
-
-    # --- Lesson 1 whole, the tenth lesson done: two achievements at once -------------------------------
-    press("Down", "Lessons")
-    press("Return", "Home Row", 1.0)
-    press("Return", "Lesson 1: Home Row Introduction", 1.0)
-    press("Return", "Lesson 1: Home Row Introduction", 1.0)
-    press("End", "Back to Menu")
-    press("Up", "Begin Lesson")
-    press("Return", "Type: F, F, F", 1.5)
-    exercises = ["fff", "jjj", "fjfj", "jfjf", "ffjj", "fjjf"]
-    for i, exercise in enumerate(exercises):
-        following = "Type: " + ", ".join(exercises[i + 1].upper()) if i + 1 < len(exercises) else "Lesson complete!"
-        m = mark()
-        type_text(exercise, 120)
-        wait_for(following, m)
-    lines = quiet(m, 1.5)
-    with open(os.path.join(DATA, "session_data.json")) as f:
-        earned = [k for k in json.load(f).get("achievements", []) if k in lesson_ones]
-    names = [a["name"] for a in definitions if a["key"] in earned]
-    note("lesson 1 earned %r" % names)
-    check(len(names) >= 2, "lesson 1 as the tenth lesson earns several achievements (%r)" % names)
-
-    # Back at the lessons: the list, then one notice at a time, each closed with Return.
-    heard = [lines] if any("Achievement Unlocked" in l for l in lines) else []
-    m = mark()
-    key("Escape")
-    while len(heard) <= len(names):
-        try:
-            wait_for("Achievement Unlocked", m, 12)
-        except AssertionError:
-            break
-        heard.append(quiet(m, 1.5))
-        m = mark()
-        key("Return")
-    quiet(m, 1.5)
-    check(len(heard) == len(names), "one notice for each achievement (%d notices for %r)" % (len(heard), names))
-    for lines in heard:
-        notice = lines[max(i for i, l in enumerate(lines) if "Achievement Unlocked" in l):]
-        check(sum("Achievement" in l for l in notice) == 1, "a notice says \"Achievement\" once (%r)" % notice)
-        check(len(notice) >= 2 and notice[1].rstrip(".") in names,
-              "a notice names its achievement in its first line (%r)" % notice)
-    if heard:
-        check(any(" of " in l for l in heard[0][:-2]), "the lessons are heard whole before the first notice (%r)" %
-              heard[0])
-    said_names = [n for lines in heard for l in lines for n in names if l.rstrip(".") == n]
-    check(sorted(said_names) == sorted(names), "each achievement is heard once (%r)" % said_names)
-
 
 run(main)

@@ -681,6 +681,22 @@ TEST_F(SpeakerTest, UnderTheScreenReaderTheEndOfItsSpeechIsFollowed) {
     reader->waits[0].heard(3.25);
     reader->waits[0].heard(4);
     EXPECT_EQ(heard, (std::vector<double>{3.25}));
+
+    // An end seen is the end of all it had been given then, not of what came after.
+    for (const bool moreAfter : {false, true}) {
+        SCOPED_TRACE(moreAfter);
+        speaker->answer("Word 2: a somewhat longer line that takes the reader a while", false);
+        queue->advance(0.2);
+        speaker->whenHeard(2, [](double) {});
+        if (moreAfter) {
+            speaker->answer("Word 3: and another line after it", false);
+            queue->advance(0.2);
+        }
+        EXPECT_TRUE(speaker->stillSpeaking());
+        reader->waits.back().heard(queue->now());
+        EXPECT_EQ(speaker->stillSpeaking(), moreAfter);
+        speaker->keyDown();
+    }
 }
 
 TEST_F(SpeakerTest, UnderAScreenReaderThatCannotBeFollowedTheEstimateCountsWhatIsQueued) {
