@@ -5,11 +5,9 @@
 #include "app/Shell.h"
 #include "data/Profile.h"
 #include "data/Unicode.h"
-#include "lookup/WordService.h"
 #include "platform/Dispatch.h"
 #include "platform/Uptime.h"
 #include "speech/Audio.h"
-#include "speech/ContentFilter.h"
 #include "speech/Durations.h"
 #include "speech/Speaker.h"
 #include "ui/Graphemes.h"
@@ -20,25 +18,20 @@
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
 #include "writing/ChoiceDialog.h"
-#include "writing/DictionaryScreen.h"
 #include "writing/EntryViewerScreen.h"
 #include "writing/FindBarView.h"
 #include "writing/JournalEditorView.h"
 #include "writing/JournalTextView.h"
-#include "writing/SpellCheckRun.h"
 #include "writing/SpellCheckSheet.h"
 #include "writing/WordsUI.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMenu>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <unicode/uchar.h>
 
 namespace {
 
@@ -62,15 +55,9 @@ MainWindow* mainWindow() {
     return App::shared().window;
 }
 
-bool isLetter(const std::string& character) {
-    const QString s = q(character);
-    return !s.isEmpty() && s.at(0).isLetter();
-}
-
 } // namespace
 
-std::function<QAction*(QMenu&, const QPoint&, QAction*)> JournalEditorScreen::popUpMenu =
-    [](QMenu& menu, const QPoint& at, QAction* first) { return menu.exec(at, first); };
+ThesaurusMenu::PopUp& JournalEditorScreen::popUpMenu = ThesaurusMenu::popUpMenu;
 
 // --- Creation --------------------------------------------------------------------
 
@@ -109,8 +96,6 @@ void JournalEditorScreen::setUp() {
 }
 
 JournalEditorScreen::~JournalEditorScreen() {
-    if (checking)
-        checking->cancelled = true;
     for (QWidget* w : {static_cast<QWidget*>(titleField.data()), static_cast<QWidget*>(text.data())})
         if (w && !w->parent())
             delete w;
@@ -450,23 +435,11 @@ bool JournalEditorScreen::handle(Command command) {
 
 void JournalEditorScreen::cancel() {
     if (checking) {
-        checking->cancelled = true;
+        checking.stop();
         return;
     }
-    if (findBar && !findBar->isHidden()) {
-        findBar->hide();
-        if (window)
-            window->makeFirstResponder(text);
-        speaker().answer("Find closed.", true);
+    if (find_.close() || thesaurus_.stopWaiting())
         return;
-    }
-    if (thesaurusWaiting) {
-        const std::string word = *thesaurusWaiting;
-        thesaurusWaiting.reset();
-        ++thesaurusTicket;
-        speaker().answer(DictionaryScreen::stopped(word), true);
-        return;
-    }
     if (!dirty) {
         leave();
         return;
@@ -710,330 +683,68 @@ void JournalEditorScreen::readCurrentLine() {
     speaker().focus(line, false);
 }
 
-// --- Spell check -----------------------------------------------------------------
+// --- Spell check, thesaurus and finding --------------------------------------------
 
 void JournalEditorScreen::startSpellCheck() {
-    if (checking)
-        return;
-    const std::string copy = content();
-    auto run = std::make_shared<SpellCheckRun>();
-    checking = run;
-    // A personal word file that could not be used explains why accepted words come up again.
-    const auto problem = checker->takePersonalProblem();
-    speaker().answer((problem ? *problem + " " : std::string()) + "Checking spelling, please wait.", true);
-    const double start = platform::uptime();
-    std::weak_ptr<Screen> weak = weak_from_this();
-    auto spellChecker = checker;
-    Dispatch::toGlobal([weak, run, spellChecker, copy, start] {
-        const auto problems = spellChecker->check(
-            copy,
-            [run, start](std::int64_t done, std::int64_t total) {
-                if (run->shouldStop())
-                    return false;
-                if (auto sentence = run->progress(done, total, platform::uptime() - start))
-                    Dispatch::toMain([sentence = *sentence] { speaker().answer(sentence, false); });
-                return true;
-            },
-            [run] { return run->shouldStop(); });
-        Dispatch::toMain([weak, run, copy, problems] {
-            if (auto self = weak.lock())
-                static_cast<JournalEditorScreen&>(*self).spellCheckEnded(run, copy, problems);
-        });
-    });
+    checking.start();
 }
 
-void JournalEditorScreen::spellCheckEnded(const std::shared_ptr<SpellCheckRun>& run, const std::string& copy,
-                                          const std::optional<std::vector<SpellChecker::Problem>>& problems) {
-    checking.reset();
-    if (run->cancelled || !problems) {
-        play("menu_back");
-        speaker().answer("Spell check cancelled.", true);
-        return;
-    }
-    if (content() != copy) {
-        speaker().answer("The entry changed while it was being checked. Check spelling again.", true);
-        return;
-    }
-    if (!problems->empty()) {
-        auto sheet = std::make_shared<SpellCheckSheet>(
-            std::static_pointer_cast<JournalEditorScreen>(shared_from_this()), *problems);
-        sheet->begin();
-        return;
-    }
-    play("correct");
-    speaker().answer("Spell check complete. No spelling errors found. Great job!", true);
+void JournalEditorScreen::reviewSpelling(const std::vector<SpellChecker::Problem>& problems) {
+    auto sheet = std::make_shared<SpellCheckSheet>(
+        std::static_pointer_cast<JournalEditorScreen>(shared_from_this()), problems);
+    sheet->begin();
 }
-
-// --- Thesaurus -------------------------------------------------------------------
 
 void JournalEditorScreen::thesaurus() {
-    if (const auto found = wordAtSelection())
-        lookUpSynonyms(found->first, found->second);
-    else
-        askForWord();
+    thesaurus_.start();
 }
 
 std::optional<std::pair<std::string, SpellChecker::Range>> JournalEditorScreen::wordAtSelection() const {
-    if (!text)
-        return std::nullopt;
-    const QString all = text->toPlainText();
-    if (all.isEmpty())
-        return std::nullopt;
-    QTextCursor selection = text->textCursor();
-    int p = std::min(selection.selectionStart(), static_cast<int>(all.size()));
-    if (!selection.hasSelection() && p == all.size() && p > 0)
-        --p;
-    // A caret just after a word, or after the marks that close it, is still on that word.
-    if (!selection.hasSelection() && (p == all.size() || !all.at(p).isLetterOrNumber())) {
-        int back = p;
-        while (back > 0 && !all.at(back - 1).isLetterOrNumber() && !all.at(back - 1).isSpace())
-            --back;
-        if (back > 0 && all.at(back - 1).isLetterOrNumber())
-            p = back - 1;
-    }
-    QTextCursor word(text->document());
-    word.setPosition(p);
-    word.select(QTextCursor::WordUnderCursor);
-    if (!word.hasSelection())
-        return std::nullopt;
-    const int wordStart = word.selectionStart();
-    const QString piece = word.selectedText();
-    int first = 0;
-    int last = static_cast<int>(piece.size());
-    while (first < last && !piece.at(first).isLetter())
-        ++first;
-    while (last > first && !piece.at(last - 1).isLetter())
-        --last;
-    if (first >= last)
-        return std::nullopt;
-    const QString trimmed = piece.mid(first, last - first);
-    return std::pair{trimmed.toStdString(),
-                     SpellChecker::Range{wordStart + first, static_cast<std::int64_t>(trimmed.size())}};
-}
-
-void JournalEditorScreen::askForWord() {
-    if (!window)
-        return;
-    auto* sheet = new ChoiceDialog(window,
-                                   {.message = "Thesaurus",
-                                    .informative = "Type a word to find synonyms, then press Return.",
-                                    .buttons = {"Find Synonyms", "Cancel"},
-                                    .defaultButton = 0,
-                                    .escapeButton = 1,
-                                    .fieldName = "Word"},
-                                   [weak = weak_from_this()](std::size_t button, const std::string& typed) {
-                                       auto self = std::static_pointer_cast<JournalEditorScreen>(weak.lock());
-                                       if (!self)
-                                           return;
-                                       if (button != 0) {
-                                           speaker().answer("Cancelled.", true);
-                                           return;
-                                       }
-                                       std::string word;
-                                       std::size_t kept = 0;
-                                       for (const auto& c : Graphemes::split(typed)) {
-                                           if (kept >= 60)
-                                               break;
-                                           if (c == "'" || c == "-" || isLetter(c)) {
-                                               word += c;
-                                               ++kept;
-                                           }
-                                       }
-                                       if (word.empty()) {
-                                           speaker().answer("Please type a word.", true);
-                                           return;
-                                       }
-                                       self->lookUpSynonyms(word, std::nullopt);
-                                   });
-    speaker().focus("Thesaurus. Type a word to find synonyms, then press Return.", true);
-    sheet->open();
-    if (sheet->field())
-        sheet->field()->setFocus(Qt::OtherFocusReason);
+    return thesaurus_.wordAtSelection();
 }
 
 void JournalEditorScreen::lookUpSynonyms(const std::string& word,
                                          std::optional<SpellChecker::Range> replacing) {
-    if (ContentFilter::isInappropriate(word)) {
-        play("wrong");
-        speaker().answer(ContentFilter::inappropriateResponse(), true);
-        return;
-    }
-    play("lookup_start");
-    speaker().answer("Looking up synonyms for " + word + "...", true);
-    const std::int64_t ticket = ++thesaurusTicket;
-    thesaurusWaiting = word;
-    std::weak_ptr<Screen> weak = weak_from_this();
-    Dispatch::after(DictionaryScreen::stillLookingAfter, [weak, ticket, word] {
-        auto self = std::static_pointer_cast<JournalEditorScreen>(weak.lock());
-        if (self && self->thesaurusTicket == ticket && self->thesaurusWaiting == word)
-            speaker().answer(DictionaryScreen::stillLooking(word), false);
-    });
-    WordService::shared().synonymsWithLabels(
-        word, [weak, ticket, word, replacing](const WordService::LabelledWords& synonyms,
-                                              const LookupResult& result) {
-            auto self = std::static_pointer_cast<JournalEditorScreen>(weak.lock());
-            if (!self || self->thesaurusTicket != ticket || !self->thesaurusWaiting || !self->window ||
-                self->window->top() != self.get())
-                return;
-            self->thesaurusWaiting.reset();
-            if (result.error == "inappropriate") {
-                play("wrong");
-                speaker().answer(ContentFilter::inappropriateResponse(), true);
-                return;
-            }
-            if (synonyms.empty()) {
-                play("lookup_not_found");
-                speaker().answer(result.valid ? "No synonyms found for " + word + "."
-                                              : WordService::friendlyError(result),
-                                 true);
-                return;
-            }
-            play("lookup_found");
-            auto offered = synonyms;
-            if (offered.size() > 10)
-                offered.resize(10);
-            self->offer(offered, word, replacing);
-        });
+    thesaurus_.lookUpSynonyms(word, replacing);
 }
-
-void JournalEditorScreen::offer(const std::vector<std::pair<std::string, std::vector<std::string>>>& synonyms,
-                                const std::string& word, std::optional<SpellChecker::Range> replacing) {
-    QMenu menu(window);
-    menu.setFont(Theme::bodyFont());
-    const QString heading = q("Synonyms for " + word);
-    menu.setTitle(heading);
-    menu.setAccessibleName(heading);
-    menu.addAction(heading)->setEnabled(false);
-    std::vector<QAction*> items;
-    for (const auto& [synonym, labels] : synonyms)
-        items.push_back(menu.addAction(q(WordService::labelled(synonym, labels))));
-    menu.addSeparator();
-    QAction* cancelItem = menu.addAction(QStringLiteral("Cancel"));
-    speaker().focus("Synonyms for " + word + ". " + std::to_string(synonyms.size()) + " choices.", false);
-    // Orca reads the menu as it moves; the system voice says each choice it comes to,
-    // the first after the heading.
-    std::vector<QAction*> choices = items;
-    choices.push_back(cancelItem);
-    bool first = true;
-    QObject::connect(&menu, &QMenu::hovered, &menu, [choices, &first](QAction* action) {
-        const auto at = std::find(choices.begin(), choices.end(), action);
-        if (at == choices.end())
-            return;
-        speaker().focus(action->text().toStdString() + ", " + std::to_string(at - choices.begin() + 1) +
-                            " of " + std::to_string(choices.size()),
-                        !first);
-        first = false;
-    });
-
-    QPoint at;
-    if (text) {
-        const QRect caret = text->cursorRect();
-        at = text->viewport()->mapToGlobal(caret.bottomLeft());
-    }
-    std::weak_ptr<Screen> weak = weak_from_this();
-    QAction* chosen = popUpMenu(menu, at, items.empty() ? nullptr : items.front());
-    auto self = std::static_pointer_cast<JournalEditorScreen>(weak.lock());
-    if (!self)
-        return;
-    const auto it = std::find(items.begin(), items.end(), chosen);
-    if (!chosen || chosen == cancelItem || it == items.end()) {
-        speaker().answer("Cancelled.", true);
-        return;
-    }
-    const std::string synonym = synonyms[static_cast<std::size_t>(it - items.begin())].first;
-    if (!replacing) {
-        insert(synonym);
-    } else {
-        const std::string replacement = SpellChecker::matchCase(synonym, word);
-        if (replace(*replacing, word, replacement))
-            speaker().answer("Selected " + synonym + ". Replaced " + word + " with " + replacement + ".",
-                             true);
-        else
-            insert(synonym);
-    }
-    readCurrentLine();
-}
-
-void JournalEditorScreen::insert(const std::string& word) {
-    if (!text)
-        return;
-    text->insertPlainText(q(word));
-    autosaveDraft(true);
-    speaker().answer("Selected " + word + ". Inserted " + word + ".", true);
-}
-
-// --- Finding ---------------------------------------------------------------------
 
 void JournalEditorScreen::showFind() {
-    if (!findBar || !window)
-        return;
-    if (findBar->isHidden())
-        findStart_ = text ? text->textCursor().selectionStart() : 0;
-    findBar->show();
-    window->makeFirstResponder(findBar->field());
-    findBar->field()->selectAll();
-    speaker().help("Find. Type the text to find, then press Return. " + KeyMap::sayKey("Control+G") +
-                       " finds the next match, Escape closes.",
-                   true);
+    find_.show();
 }
 
 void JournalEditorScreen::findAsTyped() {
-    if (!text || !findBar)
-        return;
-    const QString wanted = findBar->field()->text();
-    QTextCursor from(text->document());
-    from.setPosition(std::min(findStart_, text->document()->characterCount() - 1));
-    if (wanted.isEmpty()) {
-        text->setTextCursor(from);
-        return;
-    }
-    QTextCursor found = text->document()->find(wanted, from);
-    if (found.isNull())
-        found = text->document()->find(wanted, QTextCursor(text->document()));
-    if (!found.isNull()) {
-        text->setTextCursor(found);
-        text->ensureCursorVisible();
-    }
+    find_.asTyped();
 }
 
 void JournalEditorScreen::useSelectionForFind() {
-    if (!text || !findBar)
-        return;
-    const QString selected = text->textCursor().selectedText();
-    if (selected.isEmpty()) {
-        speaker().answer("Select some text first.", true);
-        return;
-    }
-    findBar->field()->setText(selected);
-    speaker().answer("Find " + selected.toStdString() + ".", true);
+    find_.useSelection();
 }
 
 void JournalEditorScreen::findNext(bool forward) {
-    if (!text || !findBar)
-        return;
-    const QString wanted = findBar->field()->text();
-    if (wanted.isEmpty()) {
-        showFind();
-        return;
-    }
-    const QTextDocument::FindFlags flags = forward ? QTextDocument::FindFlags() : QTextDocument::FindBackward;
-    QTextCursor found = text->document()->find(wanted, text->textCursor(), flags);
-    bool wrapped = false;
-    if (found.isNull()) {
-        QTextCursor from(text->document());
-        from.movePosition(forward ? QTextCursor::Start : QTextCursor::End);
-        found = text->document()->find(wanted, from, flags);
-        wrapped = true;
-    }
-    if (found.isNull()) {
-        play("wrong");
-        speaker().answer(wanted.toStdString() + " not found.", true);
-        return;
-    }
-    text->setTextCursor(found);
-    text->ensureCursorVisible();
-    const std::string line = found.block().text().toStdString();
-    std::string sentence = wrapped ? (forward ? "From the top. " : "From the bottom. ") : "";
-    sentence += "Line " + std::to_string(found.blockNumber() + 1) + ": " + line;
-    speaker().answer(sentence, true);
+    find_.next(forward);
+}
+
+// --- What the find panel, thesaurus and spell check reach ------------------------
+
+JournalTextView* JournalEditorScreen::editorText() const {
+    return text;
+}
+
+FindBarView* JournalEditorScreen::editorFindBar() const {
+    return findBar;
+}
+
+MainWindow* JournalEditorScreen::editorWindow() const {
+    return window;
+}
+
+bool JournalEditorScreen::editorOnTop() const {
+    return window && window->top() == this;
+}
+
+std::weak_ptr<JournalEditorHost> JournalEditorScreen::weakEditor() {
+    const auto self = weak_from_this().lock();
+    if (!self)
+        return {};
+    return std::static_pointer_cast<JournalEditorScreen>(self);
 }

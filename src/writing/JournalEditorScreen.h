@@ -1,12 +1,15 @@
 #pragma once
 
 #include "ui/Screen.h"
+#include "writing/JournalEditorHost.h"
+#include "writing/JournalFindPanel.h"
+#include "writing/JournalSpellCheck.h"
 #include "writing/JournalStore.h"
 #include "writing/SpellChecker.h"
+#include "writing/ThesaurusMenu.h"
 
 #include <QPointer>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,11 +18,7 @@
 class FindBarView;
 class JournalTextView;
 class PromptField;
-class QAction;
-class QMenu;
-class QPoint;
 class QTimer;
-class SpellCheckRun;
 class TextPromptScreen;
 class ThemedLabel;
 
@@ -29,7 +28,7 @@ class ThemedLabel;
 // is kept in the draft file: written as soon as the text changes (so a killed
 // program loses nothing), flushed to the disk at the end of a line and every
 // twenty seconds, and offered back when the next entry is started.
-class JournalEditorScreen final : public Screen {
+class JournalEditorScreen final : public Screen, public JournalEditorHost {
 public:
     // The least time between two flushed draft writes that nothing forces.
     static constexpr double autosaveSeconds = 20.0;
@@ -48,10 +47,8 @@ public:
     bool dirty = false;       // changed since opening or the last save
     bool draftDirty = false;  // changed since the draft was last flushed to the disk
     double lastDraft = -1e18; // uptime of the last flushed draft write
-    std::shared_ptr<SpellCheckRun> checking;
-    std::optional<std::string> thesaurusWaiting;
-    std::int64_t thesaurusTicket = 0;
     std::shared_ptr<SpellChecker> checker = std::make_shared<SpellChecker>();
+    JournalSpellCheck checking{*this, checker}; // true while a check runs
     std::optional<std::string> recovered;
 
     QPointer<PromptField> titleField;
@@ -71,16 +68,17 @@ public:
     static std::string footerKey(Command command);
 
     bool save(bool announce);
-    void autosaveDraft(bool force);
+    void autosaveDraft(bool force) override;
     std::string currentTitle() const;
-    std::string content() const;
+    std::string content() const override;
     std::int64_t wordCount() const;
     std::int64_t lineCount() const;
     std::int64_t caretLine() const;
     void updateStatus();
     // Replaces a word of the text, unless the text there changed meanwhile.
-    bool replace(const SpellChecker::Range& range, const std::string& expecting, const std::string& with);
-    void readCurrentLine();
+    bool replace(const SpellChecker::Range& range, const std::string& expecting,
+                 const std::string& with) override;
+    void readCurrentLine() override;
     void leave();
 
     // Spell check and thesaurus.
@@ -89,7 +87,7 @@ public:
     std::optional<std::pair<std::string, SpellChecker::Range>> wordAtSelection() const;
     void lookUpSynonyms(const std::string& word, std::optional<SpellChecker::Range> replacing);
     // The synonym menu is shown by this; tests answer it in its place.
-    static std::function<QAction*(QMenu& menu, const QPoint& at, QAction* first)> popUpMenu;
+    static ThesaurusMenu::PopUp& popUpMenu;
 
     // Finding text.
     void showFind();
@@ -111,6 +109,13 @@ public:
     // the editor stays as it is.
     void keepUnsaved();
 
+    JournalTextView* editorText() const override;
+    FindBarView* editorFindBar() const override;
+    MainWindow* editorWindow() const override;
+    bool editorOnTop() const override;
+    std::weak_ptr<JournalEditorHost> weakEditor() override;
+    void reviewSpelling(const std::vector<SpellChecker::Problem>& problems) override;
+
 protected:
     QWidget* makeView() override;
 
@@ -124,14 +129,9 @@ private:
     void textChanged();
     void titleChanged();
     void askToLeave();
-    void askForWord();
-    void offer(const std::vector<std::pair<std::string, std::vector<std::string>>>& synonyms,
-               const std::string& word, std::optional<SpellChecker::Range> replacing);
-    void insert(const std::string& word);
-    void spellCheckEnded(const std::shared_ptr<SpellCheckRun>& run, const std::string& copy,
-                         const std::optional<std::vector<SpellChecker::Problem>>& problems);
 
     QPointer<QTimer> timer_;
     bool keepScheduled_ = false;
-    int findStart_ = 0; // where the caret was when the find bar opened
+    JournalFindPanel find_{*this};
+    ThesaurusMenu thesaurus_{*this};
 };
