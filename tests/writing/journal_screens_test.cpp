@@ -569,6 +569,61 @@ TEST_F(JournalTest, TheSystemVoiceSaysWhereTabMovesInTheEntryViewer) {
     Speaker::shared().use(nullptr, nullptr, std::make_shared<platform::ManualScreenReaderPresence>(false));
 }
 
+// A synonym list or a spell check that comes back after Escape stopped the
+// wait, or after the editor closed, is dropped: no menu, no change, nothing said.
+TEST_F(JournalTest, AnAnswerAfterEscapeOrAfterTheEditorClosedIsDropped) {
+    struct Case {
+        const char* name;
+        Command command;
+        bool closeEditor; // else Escape
+        const char* heardOnEscape;
+    };
+    const Case cases[] = {
+        {"thesaurus, Escape", Command::thesaurus, false, "Stopped looking up Big."},
+        {"thesaurus, editor closed", Command::thesaurus, true, nullptr},
+        {"spell check, editor closed", Command::checkSpelling, true, nullptr},
+    };
+    WordService::shared().networkAllowed = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WordService::shared().resetForTest();
+        store().clearDraft();
+        bool menuShown = false;
+        JournalEditorScreen::popUpMenu = [&](QMenu&, const QPoint&, QAction* first) {
+            menuShown = true;
+            return first;
+        };
+        auto* e = newEntry("Late");
+        ASSERT_NE(e, nullptr);
+        type(e, "Big dya");
+        QTextCursor caret = e->text->textCursor();
+        caret.setPosition(1);
+        e->text->setTextCursor(caret);
+        e->handle(c.command);
+        const std::weak_ptr<Screen> alive = e->weak_from_this();
+        if (c.closeEditor) {
+            window->pop();
+            ASSERT_TRUE(alive.expired()) << "nothing else keeps the editor";
+        } else {
+            e->cancel();
+            EXPECT_EQ(last(), c.heardOnEscape);
+        }
+        said.clear();
+        WordService::shared().waitIdleForTest();
+        dispatch->runPending();
+        dispatch->advance(10);
+        EXPECT_FALSE(menuShown);
+        EXPECT_TRUE(said.empty()) << allSaid();
+        EXPECT_FALSE(SpellCheckSheet::current());
+        if (!c.closeEditor) {
+            EXPECT_EQ(editor(), e) << "Escape stopped only the wait";
+            EXPECT_EQ(e->content(), "Big dya");
+        }
+        window->setRoot(Shell::mainMenu());
+    }
+    WordService::shared().networkAllowed = true;
+}
+
 TEST_F(JournalTest, FindingTextAndEscapeClosingTheBar) {
     auto* e = newEntry("Find");
     type(e, "red fish\nblue fish");
