@@ -29,8 +29,8 @@ foreach(variant IN ITEMS "tarvelo-test-build=${PROJECT_VERSION}" "tarvelo-test-b
     string(REPLACE "=" ";" variant ${variant})
     list(GET variant 0 name)
     list(GET variant 1 version)
-    add_executable(${name} src/app/main.cpp)
-    target_link_libraries(${name} PRIVATE tarvelo_selftest tarvelo_gui)
+    add_executable(${name} src/program/main.cpp)
+    target_link_libraries(${name} PRIVATE tarvelo_program tarvelo_selftest tarvelo_gui)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-builds)
     # Copied and packed many times over by the tests: no debugging information.
     target_link_options(${name} PRIVATE -Wl,--strip-debug)

@@ -44,6 +44,13 @@ add_test(NAME json_parsed_with_depth_limit
          COMMAND bash -c "! grep -rnE '(json|Json)::parse[(]' \"$0/src\" \"$0/tools\" | grep -v '/src/data/SafeJSON.cpp:'"
                  ${CMAKE_SOURCE_DIR})
 
+# Includes point down the floors of docs/layers.md and each test sits in the folder of what it
+# tests; the fixture plants one fault of each kind, which the check must find.
+add_test(NAME include_floors COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check-includes)
+add_test(NAME include_floors_finds_faults
+         COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/scripts/check_includes_finds_faults.py
+                 ${CMAKE_SOURCE_DIR}/tools/check-includes ${CMAKE_SOURCE_DIR}/tests/fixtures/includes)
+
 # The key dump needs no display and is pinned word for word.
 add_test(NAME dump_keys_golden
          COMMAND bash -c "set -o pipefail; env -u DISPLAY -u WAYLAND_DISPLAY \"$0\" --dump-keys | diff -u \"$1\" -"

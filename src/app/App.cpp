@@ -1,27 +1,22 @@
 #include "app/App.h"
 
 #include "app/AppDelegate.h"
-#include "app/KeyMap.h"
+#include "app/Areas.h"
+#include "data/CrashLog.h"
 #include "data/Paths.h"
 #include "data/SafeJSON.h"
 #include "data/WordData.h"
-#include "games/SaveSlot.h"
-#include "games/SavedGames.h"
 #include "platform/Dispatch.h"
 #include "platform/Notifications.h"
 #include "speech/Audio.h"
 #include "speech/LearnedFilter.h"
 #include "speech/Speaker.h"
+#include "ui/KeyMap.h"
 #include "ui/MainWindow.h"
 #include "ui/ReadingScreen.h"
 #include "ui/Screen.h"
 #include "ui/ScreenHost.h"
 #include "ui/Theme.h"
-#include "update/AppUpdate.h"
-#include "update/CrashLog.h"
-#include "update/Feedback.h"
-#include "update/FeedbackDraft.h"
-#include "writing/JournalStore.h"
 
 #include <QTextBoundaryFinder>
 #include <QTimer>
@@ -75,12 +70,10 @@ std::vector<std::string> App::userFiles() {
     std::vector<std::string> names;
     for (std::string_view name :
          {Paths::settingsFile, Paths::scoresFile, Paths::sessionFile, Paths::profileFile, Paths::journalFile,
-          Paths::draftFile, Paths::personalWordsFile, Paths::dictionaryCacheFile,
-          JournalStore::quickNoteDraftFile, LearnedFilter::fileName, Feedback::queueFile,
-          FeedbackDraft::fileName, Feedback::installFile, AppUpdate::stampFile})
+          Paths::draftFile, Paths::personalWordsFile, Paths::dictionaryCacheFile, LearnedFilter::fileName})
         names.emplace_back(name);
-    for (const auto& [key, name] : SavedGames::fileNames)
-        names.emplace_back(name);
+    for (auto& name : Areas::userFiles())
+        names.push_back(std::move(name));
     return names;
 }
 
@@ -145,7 +138,7 @@ void App::shutdown() {
         return;
     shutDown_ = true;
     // Every saved game's writer finishes before the process goes.
-    SaveSlot::finishAll(SavedGames::flushTimeout);
+    Areas::finishSaving();
     // Adding this session's time twice would inflate the lifetime total.
     session.endSession();
     profile.save();

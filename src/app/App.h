@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/Command.h"
 #include "data/Achievements.h"
 #include "data/Profile.h"
 #include "data/Scores.h"
 #include "data/Session.h"
 #include "data/Settings.h"
+#include "ui/Command.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,11 +1,13 @@
 #include "app/AppDelegate.h"
 
 #include "app/App.h"
-#include "app/KeyMap.h"
+#include "app/Areas.h"
 #include "app/KeyRouter.h"
 #include "app/Shell.h"
+#include "app/SpeechSetup.h"
 #include "app/Startup.h"
 #include "data/C.h"
+#include "data/CrashLog.h"
 #include "data/Paths.h"
 #include "data/Settings.h"
 #include "data/WordData.h"
@@ -17,16 +19,13 @@
 #include "platform/desktop/QtDispatch.h"
 #include "platform/desktop/SdlAudioBackend.h"
 #include "platform/desktop/SingleInstance.h"
-#include "platform/desktop/SpeechSetup.h"
 #include "platform/desktop/TerminationSignals.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
+#include "ui/KeyMap.h"
 #include "ui/MainWindow.h"
 #include "ui/Screen.h"
 #include "ui/Theme.h"
-#include "update/AppUpdate.h"
-#include "update/CrashLog.h"
-#include "writing/JournalEditorScreen.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -228,7 +227,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     problems_ = app.load();
 
     // 5. What an update left behind: the staging folder and the copy it replaced.
-    AppUpdate::cleanLeftovers();
+    Areas::cleanUpdateLeftovers();
 
     // 6. and 7. The menu bar and the main window.
     buildMenus();
@@ -366,9 +365,7 @@ void AppDelegate::keepUnsaved() {
     // The quick note and Send Feedback keep their drafts as they are typed;
     // the journal editor writes its own every little while, so now as well.
     if (MainWindow* window = App::shared().window)
-        for (const auto& screen : window->stack)
-            if (auto* editor = dynamic_cast<JournalEditorScreen*>(screen.get()))
-                editor->keepUnsaved();
+        Areas::keepUnsaved(window->stack);
 }
 
 void AppDelegate::tearDown() {

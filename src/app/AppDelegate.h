@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Command.h"
+#include "ui/Command.h"
 
 #include <QKeySequence>
 #include <QObject>

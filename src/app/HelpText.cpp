@@ -1,11 +1,11 @@
 #include "app/HelpText.h"
 
 #include "BuildConfig.h"
-#include "app/KeyMap.h"
 #include "data/C.h"
 #include "data/WordData.h"
 #include "platform/ModifierFlags.h"
 #include "platform/PlatformWords.h"
+#include "ui/KeyMap.h"
 
 #include <string_view>
 

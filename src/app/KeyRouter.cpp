@@ -1,12 +1,12 @@
 #include "app/KeyRouter.h"
 
 #include "app/App.h"
-#include "app/KeyMap.h"
 #include "app/ModalKeys.h"
 #include "platform/KeyEvent.h"
 #include "platform/ModifierFlags.h"
 #include "platform/desktop/QtKeyEvents.h"
 #include "speech/Speaker.h"
+#include "ui/KeyMap.h"
 #include "ui/KeyPress.h"
 #include "ui/MainWindow.h"
 #include "ui/Screen.h"

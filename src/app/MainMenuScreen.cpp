@@ -1,10 +1,10 @@
 #include "app/MainMenuScreen.h"
 
 #include "app/App.h"
-#include "app/KeyMap.h"
 #include "app/Shell.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
+#include "ui/KeyMap.h"
 #include "ui/MainWindow.h"
 #include "ui/ThemedLabel.h"
 

@@ -2,7 +2,6 @@
 // one-shot actions that hand something to the desktop or to a file.
 #include "BuildConfig.h"
 #include "app/App.h"
-#include "app/KeyMap.h"
 #include "app/NameFilter.h"
 #include "app/Shell.h"
 #include "data/C.h"
@@ -14,6 +13,7 @@
 #include "platform/PlatformWords.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
+#include "ui/KeyMap.h"
 #include "ui/ListScreen.h"
 #include "ui/MainWindow.h"
 #include "ui/ReadingScreen.h"

@@ -3,21 +3,21 @@
 #include "app/App.h"
 #include "app/AppDelegate.h"
 #include "app/Areas.h"
-#include "app/KeyMap.h"
 #include "app/NameFilter.h"
 #include "app/NoEscapeList.h"
 #include "app/Shell.h"
 #include "app/ShellRows.h"
 #include "app/TitleScreen.h"
 #include "app/WelcomeScreen.h"
+#include "data/CrashLog.h"
 #include "data/Unicode.h"
 #include "platform/Dispatch.h"
 #include "platform/PlatformWords.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
+#include "ui/KeyMap.h"
 #include "ui/MainWindow.h"
 #include "ui/TextPromptScreen.h"
-#include "update/CrashLog.h"
 
 #include <QPointer>
 #include <QSettings>

@@ -1,8 +1,8 @@
 #include "app/TarveloApplication.h"
 
+#include "data/CrashLog.h"
 #include "platform/Dispatch.h"
 #include "speech/Speaker.h"
-#include "update/CrashLog.h"
 
 #include <atomic>
 #include <chrono>

@@ -2,13 +2,13 @@
 
 #include "data/C.h"
 #include "data/Dates.h"
+#include "data/Durations.h"
 #include "data/Numbers.h"
 #include "data/Paths.h"
 #include "data/SafeJSON.h"
 #include "data/Unicode.h"
 #include "data/WordData.h"
 #include "platform/Uptime.h"
-#include "speech/Durations.h"
 
 #include <algorithm>
 #include <chrono>

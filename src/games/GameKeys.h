@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/KeyMap.h"
 #include "platform/PlatformWords.h"
+#include "ui/KeyMap.h"
 
 #include <string>
 

@@ -1,13 +1,12 @@
 #include "games/GamesArea.h"
 
 #include "app/App.h"
-#include "app/KeyMap.h"
 #include "app/ShellRows.h"
 #include "data/C.h"
 #include "games/GameLauncher.h"
 #include "games/HowToPlay.h"
 #include "games/ProgressScreens.h"
-#include "selftest/GamesTests.h"
+#include "ui/KeyMap.h"
 #include "ui/ListScreen.h"
 #include "ui/MainWindow.h"
 
@@ -60,10 +59,6 @@ std::vector<std::string> howToPlay(const std::string& key) {
                                      .define = KeyMap::spell(Command::defineLast, false),
                                      .giveUp = KeyMap::spell(Command::giveUp, false),
                                  });
-}
-
-void selfTest(SelfTester& tester) {
-    GamesTests::run(tester);
 }
 
 } // namespace GamesArea

@@ -5,7 +5,6 @@
 #include <vector>
 
 class ListScreen;
-class SelfTester;
 
 // The games' ways in for the main menu and the self-test.
 namespace GamesArea {
@@ -22,6 +21,5 @@ std::shared_ptr<ListScreen> achievements();
 std::shared_ptr<ListScreen> highScores();
 // A game's How to Play page, with the keys the key map binds now.
 std::vector<std::string> howToPlay(const std::string& key);
-void selfTest(SelfTester& tester);
 
 } // namespace GamesArea

@@ -1,13 +1,13 @@
 // The key map suite: the table's own rules, a few pinned key texts, and the
 // help pages and the user guide agreeing with the keys in force.
-#include "app/Command.h"
 #include "app/GuideCheck.h"
 #include "app/HelpText.h"
-#include "app/KeyMap.h"
 #include "data/Paths.h"
 #include "lookup/LookupText.h"
 #include "selftest/CoreTests.h"
 #include "selftest/SelfTester.h"
+#include "ui/Command.h"
+#include "ui/KeyMap.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,6 +1,7 @@
 // The text rules suite: spoken exercise descriptions, character names, durations
 // and spelling verdicts held to the reference vectors, then single rules by hand,
 // the content filter with its learned words and their file.
+#include "data/Durations.h"
 #include "data/Profile.h"
 #include "data/SafeJSON.h"
 #include "data/WordData.h"
@@ -8,7 +9,6 @@
 #include "selftest/SelfTester.h"
 #include "speech/CharacterNames.h"
 #include "speech/ContentFilter.h"
-#include "speech/Durations.h"
 #include "speech/LearnedFilter.h"
 #include "speech/Speaker.h"
 #include "speech/Spelling.h"

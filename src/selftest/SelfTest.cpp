@@ -3,19 +3,20 @@
 #include "data/C.h"
 #include "data/Paths.h"
 #include "data/WordData.h"
-#include "games/GamesArea.h"
 #include "games/SaveSlot.h"
 #include "games/SavedGames.h"
 #include "lookup/WordService.h"
 #include "platform/desktop/SdlAudioBackend.h"
 #include "selftest/BusinessTests.h"
 #include "selftest/CoreTests.h"
+#include "selftest/GamesTests.h"
 #include "selftest/SelfTester.h"
 #include "selftest/ShellTests.h"
+#include "selftest/TypingTests.h"
+#include "selftest/WordsTests.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
 #include "typing/TypingArea.h"
-#include "writing/WordsArea.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -63,10 +64,12 @@ std::int32_t SelfTest::run() {
     CoreTests::run(t);
     BusinessTests::run(t);
     ShellTests::run(t);
-    GamesArea::selfTest(t);
-    TypingArea::selfTest(t);
+    GamesTests::run(t);
+    // The typing suites type through the same screens the user gets.
+    TypingArea::prepare();
+    TypingTests::run(t);
     // The writing tools come last; their suites end with the lookup service's.
-    WordsArea::selfTest(t);
+    WordsTests::run(t);
 
     std::cout << "\n" << t.passed << " passed, " << t.failed.size() << " failed" << std::endl;
     for (const auto& entry : t.failed)

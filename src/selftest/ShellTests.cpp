@@ -2,12 +2,12 @@
 
 #include "app/App.h"
 #include "app/HelpText.h"
-#include "app/KeyMap.h"
 #include "app/Shell.h"
 #include "platform/ModifierFlags.h"
 #include "selftest/SelfTester.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
+#include "ui/KeyMap.h"
 #include "ui/ListScreen.h"
 #include "ui/ListTable.h"
 #include "ui/MainWindow.h"

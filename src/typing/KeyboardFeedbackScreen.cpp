@@ -220,8 +220,8 @@ std::optional<std::string> KeyboardFeedbackScreen::describeFlags(const platform:
     return KeyGuidance::current().describe(modifier->name);
 }
 
-platform::ScreenReaderKeyEcho::Key KeyboardFeedbackScreen::echoKind(const KeyPress& press) {
-    using Key = platform::ScreenReaderKeyEcho::Key;
+ScreenReaderKeyEcho::Key KeyboardFeedbackScreen::echoKind(const KeyPress& press) {
+    using Key = ScreenReaderKeyEcho::Key;
     switch (press.keyCode()) {
     case K::tab:
     case K::returnKey:
@@ -268,14 +268,14 @@ std::string KeyboardFeedbackScreen::afterName(const std::string& line) {
     return rest;
 }
 
-bool KeyboardFeedbackScreen::echoed(platform::ScreenReaderKeyEcho::Key kind) const {
+bool KeyboardFeedbackScreen::echoed(ScreenReaderKeyEcho::Key kind) const {
     // The keys land in the screen's typing surface, an editable text.
     return Speaker::shared().isVoiceOver() && echo.says(kind, true);
 }
 
 void KeyboardFeedbackScreen::announceArrival(bool first) {
     // The user may have changed Orca's key echo since the last time.
-    echo = platform::ScreenReaderKeyEcho::readOrca();
+    echo = ScreenReaderKeyEcho::readOrca();
     KeyGuidance::startWatching();
     KeyGuidance::refresh();
     capsOn_ = platform::capsLockOn().value_or(false);
@@ -298,7 +298,7 @@ void KeyboardFeedbackScreen::rawKeyDown(const KeyPress& press) {
     const bool named =
         echoed(echoKind(press)) &&
         ((mods & (ModifierFlags::command | ModifierFlags::control | ModifierFlags::option)) == 0 ||
-         echoed(platform::ScreenReaderKeyEcho::Key::modifier));
+         echoed(ScreenReaderKeyEcho::Key::modifier));
     if (const auto line = named ? placed(press) : std::nullopt) {
         show(afterName(*line));
         return;
@@ -313,7 +313,7 @@ void KeyboardFeedbackScreen::rawFlagsChanged(const platform::KeyEvent& event) {
         return;
     if (!caps)
         Audio::shared().play("letter_type");
-    using Key = platform::ScreenReaderKeyEcho::Key;
+    using Key = ScreenReaderKeyEcho::Key;
     show(echoed(caps ? Key::locking : Key::modifier) ? afterName(*line) : *line);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ScreenReaderKeyEcho.h"
+#include "typing/ScreenReaderKeyEcho.h"
 #include "typing/TypingBoardScreen.h"
 
 #include <optional>
@@ -25,7 +25,7 @@ public:
     // The key placed on the layout, by its name, without the modifiers held; none without a name.
     static std::optional<std::string> placed(const KeyPress& press);
     // The kind of key the screen reader's key echo sorts a press into.
-    static platform::ScreenReaderKeyEcho::Key echoKind(const KeyPress& press);
+    static ScreenReaderKeyEcho::Key echoKind(const KeyPress& press);
     // A spoken line without the key's name (its first sentence), for when the
     // screen reader has just said the name itself; the whole line when nothing else is in it.
     static std::string afterName(const std::string& line);
@@ -39,13 +39,13 @@ public:
     void cancel() override;
 
     // The screen reader's key echo, read again at each arrival.
-    platform::ScreenReaderKeyEcho echo;
+    ScreenReaderKeyEcho echo;
 
 private:
     void show(const std::string& line);
     void leave();
     // Whether the screen reader names keys of this kind as they are pressed.
-    bool echoed(platform::ScreenReaderKeyEcho::Key kind) const;
+    bool echoed(ScreenReaderKeyEcho::Key kind) const;
 
     // Caps Lock's state, followed press by press and read again when the key is let go.
     bool capsOn_ = false;

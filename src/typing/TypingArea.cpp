@@ -1,10 +1,7 @@
 #include "typing/TypingArea.h"
 
 #include "app/App.h"
-#include "app/Command.h"
-#include "app/KeyMap.h"
 #include "platform/desktop/XkbKeyboard.h"
-#include "selftest/TypingTests.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
 #include "typing/FreeTypingScreen.h"
@@ -18,6 +15,8 @@
 #include "typing/TypingPerform.h"
 #include "typing/TypingResultsScreen.h"
 #include "typing/TypingText.h"
+#include "ui/Command.h"
+#include "ui/KeyMap.h"
 #include "ui/MainWindow.h"
 
 #include <algorithm>
@@ -355,11 +354,6 @@ bool recordWPM(double wpm, const std::string&) {
     const bool raised = app.session.updateWPM(clampedSpeed(wpm));
     app.queueNewAchievements();
     return raised;
-}
-
-void selfTest(SelfTester& t) {
-    prepare();
-    TypingTests::run(t);
 }
 
 } // namespace TypingArea

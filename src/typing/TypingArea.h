@@ -14,7 +14,6 @@
 class LessonRun;
 class MainWindow;
 class Screen;
-class SelfTester;
 
 // The typing tutor's navigation: the Typing menu the main menu opens, the
 // speed-test choices, the lesson sections and lists with their best results,
@@ -51,7 +50,5 @@ void showSpeedResults(const std::string& summary, double wpm, std::int64_t words
                       std::optional<double> accuracy, std::int64_t duration, bool feedsBest);
 // Feeds a speed into the lifetime best; true for a new best.
 bool recordWPM(double wpm, const std::string& source);
-
-void selfTest(SelfTester& t);
 
 } // namespace TypingArea

@@ -1,9 +1,9 @@
 #include "ui/ListScreen.h"
 
-#include "app/KeyMap.h"
 #include "data/Unicode.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
+#include "ui/KeyMap.h"
 #include "ui/MainWindow.h"
 
 ListScreen::ListScreen(std::string title, std::optional<std::string> detail, MusicChoice music, Build build)

@@ -1,8 +1,8 @@
 #include "ui/ReadingScreen.h"
 
-#include "app/KeyMap.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
+#include "ui/KeyMap.h"
 #include "ui/MainWindow.h"
 
 ReadingScreen::ReadingScreen(std::string title, std::vector<std::string> lines, bool canEscape,

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Command.h"
 #include "platform/KeyEvent.h"
+#include "ui/Command.h"
 #include "ui/MusicChoice.h"
 #include "ui/ScreenHost.h"
 

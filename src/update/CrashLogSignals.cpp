@@ -1,8 +1,8 @@
 // The fatal-signal note. Everything the handler does is async-signal-safe:
 // no allocation, no stdio, no locks; the log's path and the time zone offset
 // are worked out beforehand, and the time is formatted by hand.
+#include "data/CrashLog.h"
 #include "platform/ThreadSignalStack.h"
-#include "update/CrashLog.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "writing/JournalTextView.h"
+#include "ui/JournalTextView.h"
 
 // The message field of the Send Feedback panel: the writing tools' plain-text
 // view, so a message is typed as a journal entry is (plain text only, lines

@@ -1,12 +1,12 @@
 #include "update/KeyboardCheckPanel.h"
 
 #include "app/App.h"
-#include "app/KeyMap.h"
 #include "app/ModalKeys.h"
 #include "data/Unicode.h"
 #include "platform/KeyEvent.h"
 #include "platform/PlatformWords.h"
 #include "speech/Speaker.h"
+#include "ui/KeyMap.h"
 #include "ui/KeyPress.h"
 #include "ui/MainWindow.h"
 

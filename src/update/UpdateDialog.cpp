@@ -1,9 +1,9 @@
 #include "update/UpdateDialog.h"
 
 #include "ui/Accessibility.h"
+#include "ui/ReadOnlyTextView.h"
 #include "ui/TabbedButtons.h"
 #include "ui/Theme.h"
-#include "update/ReadOnlyTextView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

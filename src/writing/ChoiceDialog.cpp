@@ -4,7 +4,7 @@
 #include "ui/ClosureButton.h"
 #include "ui/TabbedButtons.h"
 #include "ui/Theme.h"
-#include "writing/WordsUI.h"
+#include "ui/WordsUI.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "writing/DictionaryResultRows.h"
 
+#include "data/Durations.h"
 #include "lookup/LookupText.h"
 #include "lookup/WordService.h"
 #include "speech/ContentFilter.h"
-#include "speech/Durations.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "writing/DictionaryScreen.h"
 
 #include "app/App.h"
-#include "app/KeyMap.h"
 #include "data/Unicode.h"
 #include "lookup/WordService.h"
 #include "platform/Dispatch.h"
@@ -9,6 +8,7 @@
 #include "speech/ContentFilter.h"
 #include "speech/Speaker.h"
 #include "ui/ClosureButton.h"
+#include "ui/KeyMap.h"
 #include "ui/MainWindow.h"
 #include "ui/TextPromptScreen.h"
 #include "ui/Theme.h"

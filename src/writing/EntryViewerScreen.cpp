@@ -1,17 +1,17 @@
 #include "writing/EntryViewerScreen.h"
 
 #include "app/Shell.h"
+#include "data/Durations.h"
 #include "data/SafeJSON.h"
 #include "data/Unicode.h"
 #include "speech/Audio.h"
-#include "speech/Durations.h"
 #include "speech/Speaker.h"
 #include "ui/ListScreen.h"
 #include "ui/MainWindow.h"
+#include "ui/ReadOnlyTextView.h"
 #include "ui/Theme.h"
-#include "update/ReadOnlyTextView.h"
+#include "ui/WordsUI.h"
 #include "writing/JournalEditorScreen.h"
-#include "writing/WordsUI.h"
 
 namespace {
 

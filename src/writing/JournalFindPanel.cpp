@@ -1,12 +1,12 @@
 #include "writing/JournalFindPanel.h"
 
-#include "app/KeyMap.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
+#include "ui/JournalTextView.h"
+#include "ui/KeyMap.h"
 #include "ui/MainWindow.h"
 #include "writing/FindBarView.h"
 #include "writing/JournalEditorHost.h"
-#include "writing/JournalTextView.h"
 
 #include <QLineEdit>
 #include <QTextBlock>

@@ -2,9 +2,9 @@
 
 #include "app/App.h"
 #include "app/ShellRows.h"
+#include "data/Durations.h"
 #include "platform/Dispatch.h"
 #include "speech/Audio.h"
-#include "speech/Durations.h"
 #include "speech/Speaker.h"
 #include "ui/ListScreen.h"
 #include "ui/MainWindow.h"

@@ -1,20 +1,20 @@
 #include "writing/QuickNotePanel.h"
 
 #include "app/App.h"
-#include "app/KeyMap.h"
 #include "app/KeyRouter.h"
 #include "app/Shell.h"
 #include "data/Unicode.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
 #include "ui/ClosureButton.h"
+#include "ui/JournalTextView.h"
+#include "ui/KeyMap.h"
 #include "ui/MainWindow.h"
 #include "ui/PromptField.h"
 #include "ui/Theme.h"
+#include "ui/WordsUI.h"
 #include "writing/JournalScreens.h"
 #include "writing/JournalStore.h"
-#include "writing/JournalTextView.h"
-#include "writing/WordsUI.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,17 +1,17 @@
 #include "writing/SpellCheckSheet.h"
 
+#include "data/Durations.h"
 #include "data/Unicode.h"
 #include "platform/Dispatch.h"
 #include "speech/Audio.h"
-#include "speech/Durations.h"
 #include "speech/Speaker.h"
 #include "ui/Accessibility.h"
 #include "ui/ClosureButton.h"
+#include "ui/JournalTextView.h"
 #include "ui/MainWindow.h"
 #include "ui/Theme.h"
+#include "ui/WordsUI.h"
 #include "writing/JournalEditorScreen.h"
-#include "writing/JournalTextView.h"
-#include "writing/WordsUI.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

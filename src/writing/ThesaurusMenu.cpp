@@ -6,12 +6,12 @@
 #include "speech/ContentFilter.h"
 #include "speech/Speaker.h"
 #include "ui/Graphemes.h"
+#include "ui/JournalTextView.h"
 #include "ui/MainWindow.h"
 #include "ui/Theme.h"
 #include "writing/ChoiceDialog.h"
 #include "writing/DictionaryScreen.h"
 #include "writing/JournalEditorHost.h"
-#include "writing/JournalTextView.h"
 
 #include <QAction>
 #include <QLineEdit>

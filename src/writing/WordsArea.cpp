@@ -1,6 +1,5 @@
 #include "writing/WordsArea.h"
 
-#include "selftest/WordsTests.h"
 #include "ui/ListScreen.h"
 #include "writing/DictionaryScreen.h"
 #include "writing/JournalScreens.h"
@@ -22,10 +21,6 @@ void openJournal() {
 
 void quickNote() {
     QuickNotePanel::show();
-}
-
-void selfTest(SelfTester& tester) {
-    WordsTests::run(tester);
 }
 
 } // namespace WordsArea

@@ -3,7 +3,6 @@
 #include <memory>
 
 class Screen;
-class SelfTester;
 
 // The writing tools' ways in: the dictionary and the journal from the main
 // menu, the quick note from its command anywhere, and their self-test suites.
@@ -14,6 +13,5 @@ std::shared_ptr<Screen> journal();
 // The journal menu on the main window, read on a worker when it is large.
 void openJournal();
 void quickNote();
-void selfTest(SelfTester& tester);
 
 } // namespace WordsArea

@@ -1,10 +1,10 @@
 #include "KeyInput.h"
 #include "app/App.h"
 #include "app/AppDelegate.h"
-#include "app/KeyMap.h"
 #include "platform/ManualScreenReaderPresence.h"
 #include "platform/SpeechRecorder.h"
 #include "speech/Speaker.h"
+#include "ui/KeyMap.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
-#include "app/Command.h"
-#include "app/KeyMap.h"
 #include "app/PreferencesWindow.h"
+#include "ui/Command.h"
+#include "ui/KeyMap.h"
 #include "ui/ListScreen.h"
 
 #include <QFileDialog>

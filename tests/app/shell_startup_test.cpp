@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "app/TitleScreen.h"
 #include "app/WelcomeScreen.h"
+#include "data/CrashLog.h"
 #include "platform/ManualScreenReaderPresence.h"
 #include "platform/SpeechRecorder.h"
 #include "ui/KeyPress.h"
@@ -11,7 +12,6 @@
 #include "ui/TextPromptScreen.h"
 #include "ui/Theme.h"
 #include "ui/ThemedLabel.h"
-#include "update/CrashLog.h"
 
 namespace {
 

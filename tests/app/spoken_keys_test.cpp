@@ -3,11 +3,11 @@
 // guide names must end in a word, not a punctuation mark.
 #include "TestPaths.h"
 #include "app/HelpText.h"
-#include "app/KeyMap.h"
 #include "app/Shell.h"
 #include "data/WordData.h"
 #include "platform/ModifierFlags.h"
 #include "platform/PlatformWords.h"
+#include "ui/KeyMap.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // end, or the screen reader's speech is seen to end; at the game's own
 // estimate only when that end cannot be seen.
 #include "GameScreenFixture.h"
-#include "app/Command.h"
 #include "games/SpeedSpellGame.h"
+#include "ui/Command.h"
 
 #include <chrono>
 #include <functional>

@@ -1,3 +1,4 @@
+#include "app/SpeechSetup.h"
 #include "data/C.h"
 #include "data/Settings.h"
 #include "data/WordData.h"
@@ -6,7 +7,6 @@
 #include "platform/Notifications.h"
 #include "platform/SpeechRecorder.h"
 #include "platform/Uptime.h"
-#include "platform/desktop/SpeechSetup.h"
 #include "speech/Speaker.h"
 
 #include <cstdio>

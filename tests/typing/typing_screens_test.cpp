@@ -602,7 +602,7 @@ TEST_F(TypingScreensTest, UnderOrcasKeyEchoKeyboardFeedbackGoesOnFromTheName) {
     auto screen = std::make_shared<KeyboardFeedbackScreen>();
     window->setRoot(TypingArea::typingMenu());
     window->push(screen);
-    screen->echo = platform::ScreenReaderKeyEcho{};
+    screen->echo = ScreenReaderKeyEcho{};
 
     const auto rest = [](const KeyPress& key) {
         return KeyboardFeedbackScreen::afterName(KeyboardFeedbackScreen::placed(key).value_or(""));

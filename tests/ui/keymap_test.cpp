@@ -1,7 +1,7 @@
-#include "app/Command.h"
-#include "app/KeyMap.h"
 #include "app/ModalKeys.h"
 #include "platform/ModifierFlags.h"
+#include "ui/Command.h"
+#include "ui/KeyMap.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,6 +1,6 @@
 #include "KeyInput.h"
 #include "UiTestSupport.h"
-#include "app/Command.h"
+#include "ui/Command.h"
 #include "ui/ListScreen.h"
 #include "ui/ListTable.h"
 #include "ui/MainWindow.h"

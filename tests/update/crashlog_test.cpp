@@ -1,6 +1,6 @@
 #include "ScratchDir.h"
+#include "data/CrashLog.h"
 #include "data/Dates.h"
-#include "update/CrashLog.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,7 +1,7 @@
-#include "writing/JournalTextView.h"
+#include "ui/JournalTextView.h"
 
 #include "speech/Speaker.h"
-#include "writing/WordsUI.h"
+#include "ui/WordsUI.h"
 
 #include <QKeyEvent>
 #include <QMimeData>

@@ -1,4 +1,4 @@
-#include "platform/desktop/SpeechSetup.h"
+#include "app/SpeechSetup.h"
 
 #include "platform/SpeechRecorder.h"
 #include "platform/desktop/A11yAnnouncer.h"

@@ -1,4 +1,4 @@
-#include "update/CrashLog.h"
+#include "data/CrashLog.h"
 
 #include "data/C.h"
 #include "data/Dates.h"

@@ -1,4 +1,4 @@
-#include "speech/Durations.h"
+#include "data/Durations.h"
 
 #include "data/Numbers.h"
 

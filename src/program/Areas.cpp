@@ -3,13 +3,19 @@
 #include "app/App.h"
 #include "app/Shell.h"
 #include "games/GamesArea.h"
+#include "games/SaveSlot.h"
+#include "games/SavedGames.h"
 #include "typing/TypingArea.h"
 #include "ui/ListScreen.h"
 #include "ui/MainWindow.h"
+#include "update/AppUpdate.h"
 #include "update/Feedback.h"
+#include "update/FeedbackDraft.h"
 #include "update/FeedbackPanel.h"
 #include "update/KeyboardCheckPanel.h"
 #include "update/UpdateUI.h"
+#include "writing/JournalEditorScreen.h"
+#include "writing/JournalStore.h"
 #include "writing/WordsArea.h"
 
 #include <QCoreApplication>
@@ -87,6 +93,30 @@ void sendQueuedFeedback() {
 
 void backgroundUpdateCheck() {
     UpdateUI::backgroundCheck();
+}
+
+void cleanUpdateLeftovers() {
+    AppUpdate::cleanLeftovers();
+}
+
+void finishSaving() {
+    SaveSlot::finishAll(SavedGames::flushTimeout);
+}
+
+std::vector<std::string> userFiles() {
+    std::vector<std::string> names;
+    for (std::string_view name : {JournalStore::quickNoteDraftFile, Feedback::queueFile,
+                                  FeedbackDraft::fileName, Feedback::installFile, AppUpdate::stampFile})
+        names.emplace_back(name);
+    for (const auto& [key, name] : SavedGames::fileNames)
+        names.emplace_back(name);
+    return names;
+}
+
+void keepUnsaved(const std::vector<std::shared_ptr<Screen>>& stack) {
+    for (const auto& screen : stack)
+        if (auto* editor = dynamic_cast<JournalEditorScreen*>(screen.get()))
+            editor->keepUnsaved();
 }
 
 } // namespace Areas

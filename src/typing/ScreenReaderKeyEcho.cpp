@@ -1,4 +1,4 @@
-#include "platform/ScreenReaderKeyEcho.h"
+#include "typing/ScreenReaderKeyEcho.h"
 
 #include "data/SafeJSON.h"
 
@@ -6,8 +6,6 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
-
-namespace platform {
 
 namespace {
 
@@ -111,5 +109,3 @@ ScreenReaderKeyEcho ScreenReaderKeyEcho::readOrca() {
     text << in.rdbuf();
     return fromOrcaSettings(text.str());
 }
-
-} // namespace platform

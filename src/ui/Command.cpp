@@ -1,4 +1,4 @@
-#include "app/Command.h"
+#include "ui/Command.h"
 
 namespace Commands {
 

@@ -1,12 +1,11 @@
 #include "ScratchDir.h"
-#include "platform/ScreenReaderKeyEcho.h"
+#include "typing/ScreenReaderKeyEcho.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
-using platform::ScreenReaderKeyEcho;
 using Key = ScreenReaderKeyEcho::Key;
 
 // Orca's settings as its preferences dialog writes them: general settings,

@@ -1,4 +1,4 @@
-#include "writing/WordsUI.h"
+#include "ui/WordsUI.h"
 
 #include "ui/TextPromptScreen.h"
 

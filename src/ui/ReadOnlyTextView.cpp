@@ -1,4 +1,4 @@
-#include "update/ReadOnlyTextView.h"
+#include "ui/ReadOnlyTextView.h"
 
 #include <QKeyEvent>
 

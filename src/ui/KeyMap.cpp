@@ -1,4 +1,4 @@
-#include "app/KeyMap.h"
+#include "ui/KeyMap.h"
 
 #include "data/Unicode.h"
 #include "platform/ModifierFlags.h"

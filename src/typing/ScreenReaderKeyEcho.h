@@ -3,8 +3,6 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
-
 // Which keys the screen reader says as they are pressed: Orca's key echo, as
 // its settings have it. A program that names a key the screen reader has
 // just named is heard saying it twice.
@@ -49,5 +47,3 @@ struct ScreenReaderKeyEcho {
     // Where Orca keeps its settings: XDG_DATA_HOME (or ~/.local/share), "orca", "user-settings.conf".
     static std::string orcaSettingsFile();
 };
-
-} // namespace platform
