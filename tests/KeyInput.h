@@ -1,10 +1,16 @@
 #pragma once
 
+#include "platform/SpeechRecorder.h"
+
+#include <QApplication>
 #include <QPointer>
 #include <QString>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 // Keys pressed the way the tests' desktop delivers them: with Qt's
 // accessibility bridge on (tests/scripts/gui-desktop), a key press goes to the
@@ -70,6 +76,20 @@ inline void type(QWidget* widget, const QString& text) {
     for (const QChar c : text) {
         const char latin = c.toLatin1();
         detail::deliver(widget, 1, [&] { QTest::keyClick(widget, latin); });
+    }
+}
+
+// Tabs on from the focused place (Shift+Tab where `backwards`) through `places`,
+// and checks that the own voice says each place it comes to.
+inline void expectTabSays(platform::SpeechRecorder& recorder,
+                          const std::vector<std::pair<bool, std::string>>& places) {
+    recorder.clear();
+    for (const auto& [backwards, place] : places) {
+        QWidget* from = QApplication::focusWidget();
+        ASSERT_NE(from, nullptr);
+        click(from, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        ASSERT_FALSE(recorder.entries().empty()) << "nothing said for " << place;
+        EXPECT_EQ(recorder.entries().back().text, place);
     }
 }
 

@@ -45,30 +45,43 @@ def check(condition, message):
     return condition
 
 
-class Record:
-    """Orca's debug log, read as it grows: each spoken text in order, marked as a key's echo or not."""
+class LogTail:
+    """A log another program writes, read as it grows, one whole line at a time."""
 
     def __init__(self, path):
         self.path = path
         self.offset = 0
         self.rest = b""
-        self.echo_next = False
-        self.items = []  # (is_echo, text, seconds of the day Orca said it)
-        self.queued = 0  # events Orca took in, and those it has dealt with
-        self.dealt = 0
 
-    def update(self):
+    def new_lines(self):
+        """The lines completed since the last call; None while the log cannot be read."""
         try:
             with open(self.path, "rb") as log:
                 log.seek(self.offset)
                 data = log.read()
                 self.offset = log.tell()
         except OSError:
-            return self.items
+            return None
         lines = (self.rest + data).split(b"\n")
         self.rest = lines.pop()
-        for raw in lines:
-            line = raw.decode("utf-8", "replace")
+        return [raw.decode("utf-8", "replace") for raw in lines]
+
+
+class Record(LogTail):
+    """Orca's debug log, read as it grows: each spoken text in order, marked as a key's echo or not."""
+
+    def __init__(self, path):
+        super().__init__(path)
+        self.echo_next = False
+        self.items = []  # (is_echo, text, seconds of the day Orca said it)
+        self.queued = 0  # events Orca took in, and those it has dealt with
+        self.dealt = 0
+
+    def update(self):
+        lines = self.new_lines()
+        if lines is None:
+            return self.items
+        for line in lines:
             if KEY_ECHO in line:
                 self.echo_next = True
                 continue
@@ -116,14 +129,12 @@ class Message:
                                                                self.end, self.cancel)
 
 
-class Speechd:
+class Speechd(LogTail):
     """speech-dispatcher's own log, read as it grows (the session runs it with TV_SPEECHD_LOG_LEVEL=5): every
     message each client handed it, in order, with its begin and end as the server told that client."""
 
     def __init__(self, path):
-        self.path = path
-        self.offset = 0
-        self.rest = b""
+        super().__init__(path)
         self.entry = None  # (time, first line, further lines) being read
         self.clients = {}  # socket -> client name ("unknown:Orca:default", "root:tarvelo:voice")
         self.speaking_fd = None
@@ -132,17 +143,10 @@ class Speechd:
         self.messages = []
 
     def update(self):
-        try:
-            with open(self.path, "rb") as log:
-                log.seek(self.offset)
-                data = log.read()
-                self.offset = log.tell()
-        except OSError:
+        lines = self.new_lines()
+        if lines is None:
             return self.messages
-        lines = (self.rest + data).split(b"\n")
-        self.rest = lines.pop()
-        for raw in lines:
-            line = raw.decode("utf-8", "replace")
+        for line in lines:
             m = SPEECHD_ENTRY.match(line)
             if m:
                 self._finish()

@@ -236,19 +236,12 @@ TEST_F(UpdateUITest, TheSystemVoiceSaysWhereTabMovesInTheDialog) {
     d->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(d));
     ASSERT_TRUE(d->textView()->hasFocus());
-    recorder->clear();
-    for (const auto& [backwards, place] : std::vector<std::pair<bool, std::string>>{
-             {false, "Update, button"},
-             {false, "Not now, button"},
-             {false, "Message, text"},
-             {true, "Not now, button"},
-         }) {
-        QWidget* from = QApplication::focusWidget();
-        ASSERT_NE(from, nullptr);
-        keys::click(from, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
-        ASSERT_FALSE(recorder->entries().empty()) << "nothing said for " << place;
-        EXPECT_EQ(recorder->entries().back().text, place);
-    }
+    keys::expectTabSays(*recorder, {
+                                       {false, "Update, button"},
+                                       {false, "Not now, button"},
+                                       {false, "Message, text"},
+                                       {true, "Not now, button"},
+                                   });
     Speaker::shared().use(nullptr, nullptr, std::make_shared<platform::ManualScreenReaderPresence>(false));
 }
 

@@ -552,20 +552,13 @@ TEST_F(JournalTest, TheSystemVoiceSaysWhereTabMovesInTheEntryViewer) {
     auto* viewer = dynamic_cast<EntryViewerScreen*>(top());
     ASSERT_NE(viewer, nullptr);
     ASSERT_TRUE(viewer->text->hasFocus());
-    recorder->clear();
-    for (const auto& [backwards, place] : std::vector<std::pair<bool, std::string>>{
-             {false, "Edit Entry, button"},
-             {false, "Delete Entry, button"},
-             {false, "Back, button"},
-             {false, "Journal entry, text"},
-             {true, "Back, button"},
-         }) {
-        QWidget* from = QApplication::focusWidget();
-        ASSERT_NE(from, nullptr);
-        keys::click(from, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
-        ASSERT_FALSE(recorder->entries().empty()) << "nothing said for " << place;
-        EXPECT_EQ(recorder->entries().back().text, place);
-    }
+    keys::expectTabSays(*recorder, {
+                                       {false, "Edit Entry, button"},
+                                       {false, "Delete Entry, button"},
+                                       {false, "Back, button"},
+                                       {false, "Journal entry, text"},
+                                       {true, "Back, button"},
+                                   });
     Speaker::shared().use(nullptr, nullptr, std::make_shared<platform::ManualScreenReaderPresence>(false));
 }
 
