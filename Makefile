@@ -1,26 +1,39 @@
-# make run     - install what is missing, build, start Tarvelo
-# make test    - install what is missing, build, run every test
+# make run     - install what building and running need, build, start Tarvelo
+# make test    - install the rest (test tools, Orca, a desktop of its own ...), build, run every test
 # make install - a copy of its own under ~/.local/opt/tarvelo that updates itself
 #                (PREFIX=/opt/tarvelo for all users, as root), with its launcher entry
 # make selftest, make bench, make format
 # make check-clang - the program built by Clang with warnings as errors (CI runs it after make test)
+#
+# run, install and test share one build folder with the same compiler flags
+# (warnings as errors in all three), so make test after make run compiles only
+# the tests.
 
 BUILD_DIR ?= build
 CLANG_BUILD_DIR ?= build-clang
 JOBS ?= $(shell nproc)
 PREFIX ?= $(HOME)/.local/opt/tarvelo
 
-.PHONY: all deps configure build run install test check-clang selftest bench format clean
+.PHONY: all deps deps-run configure configure-tests build run install test check-clang selftest bench \
+	format clean
 
 all: build
 
+deps-run:
+	@scripts/install-deps run
+
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
 
-$(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja
+# The tests are left out until their tools are there (AUTO); make test asks for
+# them. A folder configured before without warnings as errors gets them.
+configure: deps-run
+	@grep -qs '^TARVELO_WERROR:BOOL=ON$$' $(BUILD_DIR)/CMakeCache.txt && [ -f $(BUILD_DIR)/build.ninja ] || \
+		cmake -S . -B $(BUILD_DIR) -G Ninja -DTARVELO_WERROR=ON
 
-configure: deps $(BUILD_DIR)/build.ninja
+configure-tests: deps configure
+	@grep -qs '^TARVELO_TESTS:STRING=ON$$' $(BUILD_DIR)/CMakeCache.txt || \
+		cmake -S . -B $(BUILD_DIR) -DTARVELO_TESTS=ON >/dev/null
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -34,9 +47,7 @@ install: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarvelo
 	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
-# Tests build with warnings as errors, as CI does.
-test: configure
-	cmake -S . -B $(BUILD_DIR) -DTARVELO_WERROR=ON >/dev/null
+test: configure-tests
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
@@ -44,13 +55,14 @@ test: configure
 # self-test; the unit tests would double the time).
 check-clang: deps
 	cmake -S . -B $(CLANG_BUILD_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-		-DCMAKE_BUILD_TYPE=Debug -DTARVELO_WERROR=ON >/dev/null
+		-DCMAKE_BUILD_TYPE=Debug -DTARVELO_WERROR=ON -DTARVELO_TESTS=OFF >/dev/null
 	cmake --build $(CLANG_BUILD_DIR) -j $(JOBS) --target tarvelo
 
-selftest: build
+selftest: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarvelo
 	$(BUILD_DIR)/tarvelo --selftest
 
-bench: configure
+bench: configure-tests
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarvelo_bench
 	$(BUILD_DIR)/tarvelo_bench
 	@if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then \

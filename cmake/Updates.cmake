@@ -19,6 +19,17 @@ function(tarvelo_build_variant target version testBuild)
 endfunction()
 
 tarvelo_build_variant(tarvelo ${PROJECT_VERSION} FALSE)
+
+# Makes key pairs, canonical manifests, signed envelopes and update tarballs.
+add_executable(tarvelo-sign-update tools/sign-update/main.cpp)
+target_link_libraries(tarvelo-sign-update PRIVATE tarvelo_core)
+set_target_properties(tarvelo-sign-update PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools AUTOMOC OFF)
+tarvelo_build_variant(tarvelo-sign-update ${PROJECT_VERSION} FALSE)
+
+if(NOT TARVELO_BUILD_TESTS)
+    return()
+endif()
+
 tarvelo_build_variant(tarvelo_tests ${PROJECT_VERSION} TRUE)
 if(TARGET tarvelo_bench)
     tarvelo_build_variant(tarvelo_bench ${PROJECT_VERSION} FALSE)
@@ -38,12 +49,6 @@ foreach(variant IN ITEMS "tarvelo-test-build=${PROJECT_VERSION}" "tarvelo-test-b
     # The unit tests start and install them.
     add_dependencies(tarvelo_tests ${name})
 endforeach()
-
-# Makes key pairs, canonical manifests, signed envelopes and update tarballs.
-add_executable(tarvelo-sign-update tools/sign-update/main.cpp)
-target_link_libraries(tarvelo-sign-update PRIVATE tarvelo_core)
-set_target_properties(tarvelo-sign-update PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools AUTOMOC OFF)
-tarvelo_build_variant(tarvelo-sign-update ${PROJECT_VERSION} FALSE)
 
 # The command-line modes and the signing tool against a mock update host.
 add_test(NAME update_command_line
