@@ -1,6 +1,6 @@
 # make run     - install what building and running need, build, start Tarvelo
 # make test    - install the rest (test tools, Orca, a desktop of its own ...), build, run every test
-# make install - a copy of its own under ~/.local/opt/tarvelo that updates itself
+# make install - a stripped, optimised copy of its own under ~/.local/opt/tarvelo that updates itself
 #                (PREFIX=/opt/tarvelo for all users, as root), with its launcher entry
 # make selftest, make bench, make format
 # make check-clang - the program built by Clang with warnings as errors (CI runs it after make test)
@@ -43,9 +43,10 @@ run: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarvelo
 	$(BUILD_DIR)/tarvelo
 
+# Without its debugging information: a few megabytes instead of a hundred and more.
 install: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarvelo
-	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
 test: configure-tests
 	cmake --build $(BUILD_DIR) -j $(JOBS)

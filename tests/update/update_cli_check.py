@@ -7,7 +7,8 @@ Usage: update_cli_check.py TEST_BUILD SIGN_TOOL NORMAL_BUILD
    ensure_ascii=True) on a table of awkward manifests;
  - --verify-manifest on envelopes signed with a fresh test key: its three lines and exit codes;
  - --check-updates against a mock update host on 127.0.0.1: its four lines and exit codes;
- - the program users run ignores the test settings and never fetches plain HTTP.
+ - the program users run ignores the test settings and never fetches plain HTTP;
+ - pack puts the program into an update tarball without its debugging information.
 Standard library only.
 """
 
@@ -208,6 +209,54 @@ after = len(json.loads(__import__("urllib.request").request.urlopen(base + "/__l
 check("the program users run never takes its feed from the environment",
       out.startswith("manifest  : https://") and "127.0.0.1" not in out and code == 1 and after == before, out)
 server.shutdown()
+
+
+# --- An update tarball holds the program without its debugging information -------------------------
+# The signing tool itself stands in for the program: built the same way, with debugging information.
+def elf_sections(data):
+    """Section names of a 64-bit little-endian ELF file."""
+    import struct
+    shoff, = struct.unpack_from("<Q", data, 0x28)
+    shentsize, shnum, shstrndx = struct.unpack_from("<HHH", data, 0x3A)
+    def header(i):
+        return struct.unpack_from("<IIQQQQ", data, shoff + i * shentsize)
+    names_at = header(shstrndx)[4]
+    out = set()
+    for i in range(shnum):
+        start = names_at + header(i)[0]
+        out.add(data[start:data.index(b"\0", start)].decode())
+    return out
+
+
+import tarfile  # noqa: E402
+prefix = path("packed/tarvelo")
+os.makedirs(os.path.join(prefix, "bin"))
+os.makedirs(os.path.join(prefix, "share", "tarvelo"))
+shutil.copy(TOOL, os.path.join(prefix, "bin", "tarvelo"))
+write("packed/tarvelo/share/tarvelo/words.txt", "cat\ndog\n")
+original = open(TOOL, "rb").read()
+code, out = run([TOOL, "pack", prefix, path("packed.tar.gz")])
+check("pack: an installed copy packs", code == 0, out)
+if code == 0:
+    with tarfile.open(path("packed.tar.gz")) as t:
+        program = t.extractfile("bin/tarvelo").read()
+        words = t.extractfile("share/tarvelo/words.txt").read()
+        mode = t.getmember("bin/tarvelo").mode
+    sections = elf_sections(program)
+    check("pack: the program goes in stripped", ".debug_info" in elf_sections(original) and
+          not {".debug_info", ".symtab"} & sections and ".dynsym" in sections, str(sorted(sections)))
+    check("pack: much smaller, and every other file as it is", len(program) < len(original) // 2 and
+          words == b"cat\ndog\n" and mode == 0o755, f"{len(program)} of {len(original)} bytes")
+    write("stripped", program)
+    os.chmod(path("stripped"), 0o755)
+    code, out = run([path("stripped"), "canonical"], stdin=b'{"b":1,"a":2}')
+    check("pack: the stripped program still runs", code == 0 and out == '{"a":2,"b":1}', out)
+p = subprocess.run([TOOL, "pack", prefix, path("unstripped.tar.gz")], capture_output=True, timeout=60,
+                   env=dict(os.environ, STRIP=path("no-such-strip")))
+check("pack: without strip it says why and writes nothing",
+      p.returncode == 1 and b"was not found" in p.stderr and not os.path.exists(path("unstripped.tar.gz")),
+      p.stderr.decode())
+
 shutil.rmtree(work, ignore_errors=True)
 
 print(f"{len(failures)} failed" if failures else "all passed")

@@ -141,7 +141,9 @@ for _ in $(seq 100); do
 done
 [ ! -e "$prefix.replaced" ] || fail "the old copy is still beside the new one"
 [ ! -e "$TARVELO_DATA_DIR/update-staging" ] || fail "the staging folder is still there"
-cmp -s "$bin" "$test_build_next" || fail "the installed program is not the new one"
+# pack put it in without its symbols: the new program as strip leaves it.
+strip -o "$work/next-stripped" "$test_build_next"
+cmp -s "$bin" "$work/next-stripped" || fail "the installed program is not the new one"
 verified_as 9.9.9
 focus Tarvelo
 main=$(xdotool getwindowfocus)

@@ -2,12 +2,14 @@
 // tarball of an installed copy that an envelope names. Usage: see usage().
 #include "data/SafeJSON.h"
 #include "platform/Crypto.h"
+#include "platform/Subprocess.h"
 #include "update/AppUpdate.h"
 
 #include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -38,7 +40,8 @@ int usage() {
                  "       tarvelo-sign-update canonical [JSON_FILE]\n"
                  "         prints the bytes a signature covers (standard input without a file)\n"
                  "       tarvelo-sign-update pack PREFIX ARCHIVE\n"
-                 "         writes the gzip tarball of an installed copy (PREFIX holds bin/tarvelo)\n";
+                 "         writes the gzip tarball of an installed copy (PREFIX holds bin/tarvelo); the\n"
+                 "         program goes in without its debugging information (strip, or $STRIP)\n";
     return 2;
 }
 
@@ -147,9 +150,56 @@ int canonical(const std::string& path) {
     return 0;
 }
 
+// The program as a shell would find it: a path as it stands, a bare name in PATH.
+std::optional<std::string> findProgram(const std::string& name) {
+    if (name.find('/') != std::string::npos)
+        return ::access(name.c_str(), X_OK) == 0 ? std::optional<std::string>(name) : std::nullopt;
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path && *path ? path : "/usr/bin:/bin";
+    for (;;) {
+        const auto colon = rest.find(':');
+        const std::string dir(rest.substr(0, colon));
+        const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (colon == std::string_view::npos)
+            break;
+        rest.remove_prefix(colon + 1);
+    }
+    return std::nullopt;
+}
+
+// The program's bytes without symbols and debugging information, as
+// cmake --install --strip leaves it: an update downloads a few megabytes, not
+// a hundred and more. Its dynamic symbols stay (the crash log names functions
+// by them). None, with the reason in `why`, when strip cannot do it.
+std::optional<std::string> strippedProgram(const fs::path& program, std::string& why) {
+    const char* named = std::getenv("STRIP");
+    const std::string tool = named && *named ? named : "strip";
+    const auto strip = findProgram(tool);
+    if (!strip) {
+        why = tool + " was not found (binutils); it takes the debugging information out of the program";
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const fs::path scratch = fs::temp_directory_path(ec) / ("tarvelo-pack-" + std::to_string(::getpid()));
+    const int status = Subprocess::run(*strip, {"-o", scratch.string(), program.string()}, 300);
+    auto bytes = status == 0 ? readAll(scratch.string()) : std::nullopt;
+    fs::remove(scratch, ec);
+    if (!bytes)
+        why = *strip + " could not strip " + program.string() + " (status " + std::to_string(status) + ")";
+    return bytes;
+}
+
 int pack(const std::string& prefix, const std::string& archivePath) {
     if (!AppUpdate::findPrefix(prefix) || *AppUpdate::findPrefix(prefix) != prefix)
         return fail(prefix + ": no bin/tarvelo in it");
+    const fs::path program = fs::path(prefix) / "bin" / "tarvelo";
+    // Before the archive is opened: a program that cannot be stripped leaves no half-written archive.
+    std::string why;
+    const auto programBytes = strippedProgram(program, why);
+    if (!programBytes)
+        return fail(why);
     std::vector<fs::path> entries;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(prefix, ec), end; !ec && it != end; it.increment(ec))
@@ -182,7 +232,7 @@ int pack(const std::string& prefix, const std::string& archivePath) {
         } else if (S_ISREG(st.st_mode)) {
             archive_entry_set_filetype(entry.get(), AE_IFREG);
             archive_entry_set_perm(entry.get(), (st.st_mode & S_IXUSR) ? 0755 : 0644);
-            const auto bytes = readAll(path.string());
+            const auto bytes = path == program ? programBytes : readAll(path.string());
             if (!bytes)
                 return fail(path.string() + ": cannot be read");
             contents = *bytes;
