@@ -43,10 +43,15 @@ inline constexpr std::string_view unreadable = "The update server sent something
 inline constexpr std::string_view wrongKey =
     "The update was signed by the wrong key and was rejected. Nothing was changed.";
 inline constexpr std::string_view newest = "You have the newest version.";
+inline constexpr std::string_view noTrustedKey = "This copy of Tarvelo was built without an update key, so "
+                                                 "it cannot trust any update and does not look for one.";
 
 // The keys updates must be signed with, in the order they are tried. A test
 // build takes them from TARVELO_TEST_UPDATE_KEYS (comma-separated) when set.
 std::vector<std::string> trustedKeysB64();
+// Whether one of them is a whole public key. A build that trusts none never
+// asks the update host: nothing it could send would be installed.
+bool trustsAnyKey(const std::vector<std::string>& trustedKeys = trustedKeysB64());
 
 // The bytes that are signed: compact JSON, keys sorted by code point at every
 // level, every string escaped to plain ASCII.

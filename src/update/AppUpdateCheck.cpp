@@ -149,13 +149,16 @@ std::string fetch(const std::string& url, std::int64_t limit) {
 }
 
 CheckResult check(std::string_view currentVersion) {
+    const auto keys = trustedKeysB64();
+    if (!trustsAnyKey(keys))
+        return {false, std::nullopt, std::string(noTrustedKey)};
     std::string bytes;
     try {
         bytes = fetch(manifestURL(), envelopeLimit);
     } catch (const FetchError& e) {
         return {false, std::nullopt, "Could not reach the update server. " + e.text};
     }
-    return evaluate(bytes, currentVersion, trustedKeysB64());
+    return evaluate(bytes, currentVersion, keys);
 }
 
 CheckResult check() {
@@ -196,6 +199,8 @@ bool shouldCheck(const std::string& folder, double intervalHours) {
 }
 
 AutoCheck autoCheck(const std::string& folder, bool force, double intervalHours) {
+    if (!trustsAnyKey())
+        return {false, std::nullopt, force ? std::optional<std::string>(noTrustedKey) : std::nullopt};
     if (!force && !(isInstalledCopy() && shouldCheck(folder, intervalHours)))
         return {};
     stampCheck(folder);

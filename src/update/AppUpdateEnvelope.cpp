@@ -4,6 +4,7 @@
 #include "platform/Crypto.h"
 #include "update/AppUpdate.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -199,6 +200,13 @@ std::vector<std::string> trustedKeysB64() {
             return out;
         }
     return {std::string(C::updatePublicKeyB64), std::string(C::updateMacPublicKeyB64)};
+}
+
+bool trustsAnyKey(const std::vector<std::string>& trustedKeys) {
+    return std::any_of(trustedKeys.begin(), trustedKeys.end(), [](const std::string& keyText) {
+        const auto key = Crypto::base64Decode(keyText);
+        return key && key->size() == Crypto::publicKeyBytes;
+    });
 }
 
 std::string canonical(const nlohmann::json& value) {

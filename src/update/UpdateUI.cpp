@@ -82,6 +82,8 @@ std::string offerText(const AppUpdate::Info& info) {
 }
 
 std::string advice(const std::string& message) {
+    if (message == AppUpdate::noTrustedKey)
+        return message + " Check " + websiteHost() + " for new versions.";
     if (message.find("404") != std::string::npos)
         return "Updates for " + str(PlatformWords::systemName) + " are not published yet. Check " +
                websiteHost() + " for new versions.";
@@ -105,6 +107,11 @@ std::string backgroundNotice(const std::string& version) {
 void checkNow() {
     if (checking) {
         say("Already checking for updates.");
+        return;
+    }
+    // Asking would be in vain: say so at once, without a word to the network.
+    if (!AppUpdate::trustsAnyKey()) {
+        couldNotCheck(std::string(AppUpdate::noTrustedKey));
         return;
     }
     checking = true;

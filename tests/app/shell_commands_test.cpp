@@ -21,7 +21,9 @@ struct Expect {
 const Expect onMainMenu[] = {
     {Command::about, nullptr, "About Tarvelo"},
     {Command::preferences, "Preferences. Changes apply at once."},
-    {Command::checkUpdates, "Checking for a new version."},
+    // A build that trusts no update key (the tests' own) says so without asking the network.
+    {Command::checkUpdates,
+     "Tarvelo could not check for updates. This copy of Tarvelo was built without an update key"},
     {Command::quickNote, "Quick Note. Type a title, then press Tab to move to the message."},
     {Command::save, "That works in the journal editor."},
     {Command::exportStats, nullptr, nullptr},

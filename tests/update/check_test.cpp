@@ -170,6 +170,31 @@ TEST_F(UpdateNetwork, AnAutomaticCheckRunsOnlyForAnInstalledCopyWhenDue) {
     EXPECT_EQ(server->requested().size(), 2u);
 }
 
+TEST_F(UpdateNetwork, ABuildThatTrustsNoKeyNeverAsksTheHost) {
+    publish({{"version", "9.9.9"}, {"url", "https://example.org/t.tar.gz"}});
+    const std::string folder = data.path().string();
+    AppUpdate::overrideRunningPrefix = makePrefix(data.path() / "opt" / "tarvelo", "x").string();
+    // A 32-byte key is whole; shorter, longer or undecodable texts trust nothing.
+    for (const char* none : {"none", "AAAA", "QUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFB,not base64!"}) {
+        keys.set(none);
+        EXPECT_FALSE(AppUpdate::trustsAnyKey()) << none;
+        const auto result = AppUpdate::check("1.2.0");
+        EXPECT_FALSE(result.available) << none;
+        EXPECT_FALSE(result.info.has_value()) << none;
+        EXPECT_EQ(result.message, AppUpdate::noTrustedKey) << none;
+        EXPECT_FALSE(AppUpdate::autoCheck(folder, false, 24).message.has_value()) << none;
+        EXPECT_EQ(AppUpdate::autoCheck(folder, true, 24).message, std::string(AppUpdate::noTrustedKey))
+            << none;
+    }
+    EXPECT_TRUE(server->requested().empty());
+    EXPECT_FALSE(fs::exists(data.file("last_app_check.json")))
+        << "nothing was checked, so nothing is stamped";
+
+    keys.set("none," + signer.publicB64());
+    EXPECT_TRUE(AppUpdate::trustsAnyKey()) << "one whole key is enough";
+    EXPECT_TRUE(AppUpdate::check("1.2.0").available);
+}
+
 TEST_F(UpdateNetwork, DownloadsIntoAPrivateFolderAndChecksTheSum) {
     const std::string bytes(300'000, 'u');
     server->program("/t.tar.gz", 200, bytes);

@@ -167,6 +167,29 @@ TEST_F(UpdateUITest, SaysWhyItCouldNotCheck) {
     }
 }
 
+TEST_F(UpdateUITest, ABuildThatTrustsNoKeySaysSoWithoutAsking) {
+    publish({{"version", "9.9.9"}, {"url", "https://example.org/t.tar.gz"}});
+    keys.set("none");
+    installedCopy();
+    UpdateUI::checkNow();
+    const std::string text = "Tarvelo could not check for updates. This copy of Tarvelo was built without an "
+                             "update key, so it cannot trust any update and does not look for one. Check " +
+                             UpdateUI::websiteHost() + " for new versions.";
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialogText(), text);
+    EXPECT_EQ(last(), text);
+    EXPECT_FALSE(heard("Checking for a new version.")) << allSaid();
+    EXPECT_FALSE(UpdateUI::busy());
+    press(Qt::Key_Escape);
+
+    UpdateUI::forgetBackgroundCheck();
+    UpdateUI::backgroundCheck();
+    settle();
+    EXPECT_TRUE(App::shared().mainMenuNotices.empty());
+    EXPECT_TRUE(server->requested().empty());
+    EXPECT_EQ(AppUpdate::lastChecked(Paths::dataDir()), 0);
+}
+
 TEST_F(UpdateUITest, OffersTheUpdateWithItsNotes) {
     publish({{"version", "9.9.9"}, {"url", "https://example.org/t.tar.gz"}, {"notes", "Faster lookups"}});
     UpdateUI::checkNow();
