@@ -50,6 +50,9 @@ public:
     std::function<void(SpeechEvent)> onEvent;
     // Once, when the speech server cannot be reached at all.
     std::function<void()> onUnavailable;
+    // Once, when the server takes texts but starts saying none of them (it has
+    // no sound); told anew after speech has begun again.
+    std::function<void()> onSilent;
     // When voices() has become complete (it may be read in the background).
     std::function<void()> onVoicesListed;
 };

@@ -115,6 +115,7 @@ Speaker::~Speaker() {
     if (engine_) {
         engine_->onEvent = nullptr;
         engine_->onUnavailable = nullptr;
+        engine_->onSilent = nullptr;
         engine_->onVoicesListed = nullptr;
     }
     if (channel_) {
@@ -148,6 +149,7 @@ void Speaker::use(std::shared_ptr<platform::SpeechEngine> engine,
     channel_ = std::move(channel);
     presence_ = std::move(presence);
     engine_->onUnavailable = guarded([](Speaker& s) { s.speechUnavailable(); });
+    engine_->onSilent = guarded([](Speaker& s) { s.speechProblem(silentSentence()); });
     engine_->onEvent = [weak = std::weak_ptr<int>(life_), self = this](platform::SpeechEvent event) {
         if (weak.lock())
             self->engineEvent(event);
@@ -786,18 +788,31 @@ const std::string& Speaker::unavailableSentence() {
     return sentence;
 }
 
+const std::string& Speaker::silentSentence() {
+    static const std::string sentence =
+        "Speech is not working: speech-dispatcher takes what Tarvelo says but plays no sound, so everything "
+        "Tarvelo would say is written on the status line. Check that the sound server (PipeWire or "
+        "PulseAudio) "
+        "runs, then try the command spd-say hello in a terminal.";
+    return sentence;
+}
+
 void Speaker::speechUnavailable() {
+    speechProblem(unavailableSentence());
+}
+
+void Speaker::speechProblem(const std::string& sentence) {
     if (toldUnavailable_)
         return;
     toldUnavailable_ = true;
-    note(unavailableSentence());
+    note(sentence);
     // The status line shows only the latest text: the notice stays on screen
     // until speech works again. A terminal that started the program hears of it too.
     if (notice) {
-        notice(unavailableSentence());
+        notice(sentence);
         noticeShown_ = true;
     }
-    std::cerr << "Tarvelo: " << unavailableSentence() << std::endl;
+    std::cerr << "Tarvelo: " << sentence << std::endl;
 }
 
 void Speaker::engineEvent(platform::SpeechEvent event) {

@@ -151,7 +151,9 @@ public:
     // The clock afterSpeech measures its deadline with; tests use a manual one.
     std::function<double()> clock;
 
+    // Speech is not working: the server cannot be reached, or it answers and plays no sound.
     static const std::string& unavailableSentence();
+    static const std::string& silentSentence();
 
 private:
     bool levelIs(std::string_view level) const;
@@ -163,6 +165,7 @@ private:
     void flush();
     void voiceOverChanged();
     void speechUnavailable();
+    void speechProblem(const std::string& sentence);
     void engineEvent(platform::SpeechEvent event);
     void stopChannel();
     void checkSpeech(double asked, double deadline, std::function<void(double)> action);

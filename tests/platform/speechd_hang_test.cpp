@@ -24,22 +24,24 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The fake server (tests/scripts/silent_speechd.py) on a socket of its own.
+// The fake server (tests/scripts/silent_speechd.py) on a socket of its own;
+// `mode` is one of its options, or empty.
 class SilentServer {
 public:
-    explicit SilentServer(bool mute) {
+    explicit SilentServer(std::string mode = {}) {
         // Unix socket paths are short: stay in /tmp whatever TMPDIR says.
         socket_ =
             "/tmp/tarvelo-silent-" + std::to_string(getpid()) + "-" + std::to_string(++count()) + ".sock";
         std::vector<std::string> args{
             "python3", (testpaths::testsDir() / "scripts" / "silent_speechd.py").string(), socket_};
-        if (mute)
-            args.push_back("--mute");
+        if (!mode.empty())
+            args.push_back(mode);
         child_.emplace(args, std::vector<std::string>{});
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!fs::exists(socket_) && std::chrono::steady_clock::now() < deadline && !child_->ended())
@@ -127,7 +129,7 @@ protected:
 };
 
 TEST_F(SpeechdHang, AServerThatNeverAnswersATextIsToldOnceAndNothingWaitsForIt) {
-    SilentServer server(false);
+    SilentServer server;
     ASSERT_TRUE(server.running());
     const Environment address("SPEECHD_ADDRESS", server.address());
     auto voice = std::make_unique<SpeechdVoice>();
@@ -157,7 +159,7 @@ TEST_F(SpeechdHang, AServerThatNeverAnswersATextIsToldOnceAndNothingWaitsForIt) 
 }
 
 TEST_F(SpeechdHang, AServerThatNeverAnswersTheSetUpDoesNotHoldTheProgram) {
-    SilentServer server(true);
+    SilentServer server("--mute");
     ASSERT_TRUE(server.running());
     const Environment address("SPEECHD_ADDRESS", server.address());
     auto voice = std::make_unique<SpeechdVoice>();
@@ -173,8 +175,39 @@ TEST_F(SpeechdHang, AServerThatNeverAnswersTheSetUpDoesNotHoldTheProgram) {
     EXPECT_LT(left, 1.0);
 }
 
+TEST_F(SpeechdHang, AServerThatTakesTextsButNeverSpeaksIsToldApart) {
+    SilentServer server("--no-sound");
+    ASSERT_TRUE(server.running());
+    const Environment address("SPEECHD_ADDRESS", server.address());
+    auto voice = std::make_unique<SpeechdVoice>();
+    int unavailable = 0;
+    int silent = 0;
+    voice->onUnavailable = [&] { ++unavailable; };
+    voice->onSilent = [&] { ++silent; };
+
+    QElapsedTimer clock;
+    clock.start();
+    voice->speak(text("Tarvelo"));
+    voice->speak(text("Welcome back."));
+    ASSERT_TRUE(runUntil([&] { return silent > 0; }, 15000)) << "the missing sound was never noticed";
+    const double noticed = static_cast<double>(clock.elapsed()) / 1000.0;
+    EXPECT_GE(noticed, SpeechdVoice::silentSeconds - 0.1);
+    EXPECT_LT(noticed, SpeechdVoice::silentSeconds + 3) << "noticed after " << noticed << " s";
+
+    // Told once; a stop before the wait is over tells nothing.
+    voice->speak(text("Still nothing."));
+    voice->stop();
+    runUntil([] { return false; }, static_cast<int>(SpeechdVoice::silentSeconds * 1000) + 500);
+    EXPECT_EQ(silent, 1);
+    EXPECT_EQ(unavailable, 0) << "the server answered every request";
+
+    const double left = destroyWithin(std::move(voice), 3000);
+    ASSERT_GE(left, 0);
+    EXPECT_LT(left, 1.0);
+}
+
 TEST_F(SpeechdHang, GoingAwayInTheMiddleOfATextIsImmediate) {
-    SilentServer server(false);
+    SilentServer server;
     ASSERT_TRUE(server.running());
     const Environment address("SPEECHD_ADDRESS", server.address());
     auto voice = std::make_unique<SpeechdVoice>();
@@ -194,35 +227,40 @@ protected:
 };
 
 TEST_F(SpeechdHangWindow, TheScreenAndTheStatusLineSaySpeechIsNotWorking) {
-    SilentServer server(false);
-    ASSERT_TRUE(server.running());
-    const Environment address("SPEECHD_ADDRESS", server.address());
-    Dispatch::install(std::make_shared<QtDispatch>());
-    Speaker& speaker = Speaker::shared();
-    speaker.use(std::make_shared<SpeechdVoice>(), recorder, presence);
-    {
-        MainWindow window;
-        speaker.answer("Tarvelo");
-        const bool told =
-            SpeechdHang::runUntil([&] { return window.noticeLabel->isVisibleTo(&window); }, 10000);
-        EXPECT_TRUE(told) << "no notice on screen";
-        EXPECT_EQ(window.noticeLabel->text().toStdString(), Speaker::unavailableSentence());
-        EXPECT_TRUE(window.statusLabel->text().startsWith(QStringLiteral("Speech is not working")))
-            << window.statusLabel->text().toStdString();
+    // A server that stops answering, and one that answers and plays no sound: each says what to check.
+    const std::pair<std::string, std::string> cases[] = {{"", Speaker::unavailableSentence()},
+                                                         {"--no-sound", Speaker::silentSentence()}};
+    for (const auto& [mode, sentence] : cases) {
+        SilentServer server(mode);
+        ASSERT_TRUE(server.running());
+        const Environment address("SPEECHD_ADDRESS", server.address());
+        Dispatch::install(std::make_shared<QtDispatch>());
+        Speaker& speaker = Speaker::shared();
+        speaker.use(std::make_shared<SpeechdVoice>(), recorder, presence);
+        {
+            MainWindow window;
+            speaker.answer("Tarvelo");
+            const bool told =
+                SpeechdHang::runUntil([&] { return window.noticeLabel->isVisibleTo(&window); }, 15000);
+            EXPECT_TRUE(told) << "no notice on screen: " << mode;
+            EXPECT_EQ(window.noticeLabel->text().toStdString(), sentence);
+            EXPECT_TRUE(window.statusLabel->text().startsWith(QStringLiteral("Speech is not working")))
+                << window.statusLabel->text().toStdString();
 
-        // The window goes on: texts still reach the status line, the notice stays.
-        speaker.answer("Main menu");
-        EXPECT_EQ(window.statusLabel->text().toStdString(), "Main menu");
-        EXPECT_TRUE(window.noticeLabel->isVisibleTo(&window));
+            // The window goes on: texts still reach the status line, the notice stays.
+            speaker.answer("Main menu");
+            EXPECT_EQ(window.statusLabel->text().toStdString(), "Main menu");
+            EXPECT_TRUE(window.noticeLabel->isVisibleTo(&window));
+        }
+        speaker.notice = nullptr;
+        // The own voice goes at once, whatever the server does.
+        QElapsedTimer clock;
+        clock.start();
+        speaker.use(recorder, recorder, presence);
+        EXPECT_LT(clock.elapsed(), 1000);
+        recorder->platform::SpeechEngine::onEvent(platform::SpeechEvent::begin); // told anew next time
+        Dispatch::install(queue);
     }
-    speaker.notice = nullptr;
-    // The own voice goes at once, whatever the server does.
-    QElapsedTimer clock;
-    clock.start();
-    speaker.use(recorder, recorder, presence);
-    EXPECT_LT(clock.elapsed(), 1000);
-    recorder->platform::SpeechEngine::onEvent(platform::SpeechEvent::begin); // told anew next time
-    Dispatch::install(queue);
 }
 
 } // namespace

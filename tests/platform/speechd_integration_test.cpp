@@ -130,6 +130,12 @@ TEST_F(SpeechdIntegration, BeginAndEndArriveOnTheMainThread) {
     for (const auto& s : seen)
         EXPECT_TRUE(s.onMainThread);
     EXPECT_FALSE(voice.isSpeaking());
+
+    // A server that has begun the text is never taken for one without sound.
+    bool silent = false;
+    voice.onSilent = [&] { silent = true; };
+    runUntil([&] { return silent; }, static_cast<int>(SpeechdVoice::silentSeconds * 1000) + 500);
+    EXPECT_FALSE(silent);
 }
 
 TEST_F(SpeechdIntegration, TheVoiceListIsReadOnlyWhenAskedForAndInTheBackground) {

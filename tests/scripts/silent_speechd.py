@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """A speech server that stops answering: it speaks the SSIP set-up replies a
 client needs to connect, and never answers SPEAK (or, with --mute, anything at
-all), as a speech-dispatcher that cannot open its sound device does.
+all). With --no-sound it answers everything, takes every text and never says
+one (no BEGIN event), as a speech-dispatcher that cannot open its sound device does.
 
-Usage: silent_speechd.py SOCKET [--mute]
+Usage: silent_speechd.py SOCKET [--mute | --no-sound]
 Listens on the Unix socket SOCKET until it is killed.
 """
 
@@ -25,7 +26,9 @@ REPLIES = {
 }
 
 MUTE = "--mute" in sys.argv[2:]
+NO_SOUND = "--no-sound" in sys.argv[2:]
 next_id = [0]
+next_message = [0]
 
 
 class Client(socketserver.StreamRequestHandler):
@@ -33,11 +36,24 @@ class Client(socketserver.StreamRequestHandler):
         next_id[0] += 1
         client = next_id[0]
         hung = False
+        text = False
         for raw in self.rfile:
             line = raw.decode("utf-8", "replace").rstrip("\r\n")
             if MUTE or hung:
                 continue
+            if text:
+                if line == ".":
+                    text = False
+                    next_message[0] += 1
+                    self.wfile.write(b"225-%d\r\n225 OK MESSAGE QUEUED\r\n" % next_message[0])
+                    self.wfile.flush()
+                continue
             command = line.upper()
+            if command == "SPEAK" and NO_SOUND:
+                text = True
+                self.wfile.write(b"230 OK RECEIVING DATA\r\n")
+                self.wfile.flush()
+                continue
             if command == "SPEAK":
                 hung = True  # the text and everything after it go unanswered
                 continue
@@ -58,7 +74,7 @@ class Server(socketserver.ThreadingMixIn, socketserver.UnixStreamServer):
 
 def main():
     if len(sys.argv) < 2:
-        print("Usage: silent_speechd.py SOCKET [--mute]", file=sys.stderr)
+        print("Usage: silent_speechd.py SOCKET [--mute | --no-sound]", file=sys.stderr)
         return 2
     path = sys.argv[1]
     if os.path.exists(path):

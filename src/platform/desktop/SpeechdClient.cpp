@@ -546,6 +546,10 @@ struct SpeechdClient::Core : std::enable_shared_from_this<SpeechdClient::Core> {
         // the event thread, in the same locked step: its next event (the end of a
         // short text) can then never overtake them.
         std::lock_guard guard(messagesLock);
+        withOwner([&](SpeechdClient& c) {
+            if (c.onQueued)
+                c.onQueued(request.tag);
+        });
         std::vector<platform::SpeechEvent> before;
         if (auto it = early.find(static_cast<std::size_t>(id)); it != early.end()) {
             before = std::move(it->second);

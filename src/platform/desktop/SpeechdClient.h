@@ -80,6 +80,9 @@ public:
     std::function<void()> onUnavailable;
     // Called on the worker thread right before a message is written to the server.
     std::function<void()> beforeSend;
+    // Called on the worker thread once the server has taken a message, before
+    // any of that message's events are handed on.
+    std::function<void(std::uint64_t tag)> onQueued;
     // Called on a worker thread once the voices have been listed.
     std::function<void()> onVoicesListed;
 

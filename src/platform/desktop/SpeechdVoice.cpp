@@ -15,9 +15,13 @@ SpeechdVoice::SpeechdVoice()
                 return;
             if (event != platform::SpeechEvent::begin && tag == state->epoch && state->outstanding > 0)
                 --state->outstanding;
-            // The server answers again: a later outage is told anew.
-            if (event == platform::SpeechEvent::begin)
+            // The server answers and speaks again: a later outage is told anew.
+            if (event == platform::SpeechEvent::begin) {
                 state->toldUnavailable = false;
+                state->toldSilent = false;
+                state->begunThrough = state->queued;
+            }
+            state->sounding = event == platform::SpeechEvent::begin;
             if (state->owner->onEvent)
                 state->owner->onEvent(event);
         });
@@ -27,6 +31,26 @@ SpeechdVoice::SpeechdVoice()
             auto state = weak.lock();
             if (state && tag == state->epoch && state->outstanding > 0)
                 --state->outstanding;
+        });
+    };
+    client_->onQueued = [weak](std::uint64_t tag) {
+        Dispatch::toMain([weak, tag] {
+            auto state = weak.lock();
+            if (!state || tag != state->epoch)
+                return;
+            const std::uint64_t mark = ++state->queued;
+            // Only the latest text is watched: one that follows (or a stop) starts its own wait.
+            Dispatch::after(silentSeconds, [weak, tag, mark] {
+                auto state = weak.lock();
+                if (!state || !state->owner || tag != state->epoch || mark != state->queued)
+                    return;
+                if (state->sounding || state->begunThrough >= mark || state->toldSilent ||
+                    state->toldUnavailable)
+                    return;
+                state->toldSilent = true;
+                if (state->owner->onSilent)
+                    state->owner->onSilent();
+            });
         });
     };
     reportUnavailableOnce(*client_, weak);
@@ -56,6 +80,7 @@ void SpeechdVoice::speak(const platform::Utterance& u) {
 void SpeechdVoice::stop() {
     ++state_->epoch;
     state_->outstanding = 0;
+    state_->sounding = false;
     client_->cancel();
 }
 
