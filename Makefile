@@ -67,7 +67,8 @@ bench: configure-tests
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target tarvelo_bench
 	$(BUILD_DIR)/tarvelo_bench
 	@if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then \
-		xvfb-run -a -s "-screen 0 1280x900x24" bench/idle_cpu.sh $(BUILD_DIR)/tarvelo 20; fi
+		xvfb-run -a -s "-screen 0 1280x900x24" bench/idle_cpu.sh $(BUILD_DIR)/tarvelo 10 \
+			$(BUILD_DIR)/drifting_letters; fi
 
 format:
 	find src tests tools bench -name '*.cpp' -o -name '*.h' 2>/dev/null | xargs -r clang-format -i

@@ -1,6 +1,5 @@
 #include "ui/ListCell.h"
 
-#include "ui/ListTable.h"
 #include "ui/Theme.h"
 
 #include <QAbstractItemView>
@@ -109,9 +108,6 @@ void ListCell::paint(QPainter* painter, const QStyleOptionViewItem& option, cons
     // A row cut by the edge of the list is drawn as far as it shows: left
     // blank, it would be an empty band to someone reading at a large size.
     const QRect row = option.rect.adjusted(0, 0, 0, -rowSpacing);
-    if (auto* table = qobject_cast<const ListTable*>(option.widget);
-        table && !table->exposed().isEmpty() && !table->exposed().intersects(row))
-        return;
     const Palette palette = Theme::current();
     const bool selected = option.state & QStyle::State_Selected;
     painter->save();

@@ -9,13 +9,16 @@
 #include "ui/MainWindow.h"
 #include "ui/Screen.h"
 #include "ui/TableModel.h"
+#include "ui/Theme.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 using namespace platform;
 
@@ -87,6 +90,15 @@ ListTable::ListTable(QWidget* parent)
         if (owner)
             owner->tableSelectionDidChange();
     });
+    // Whatever changes how the rows look has them drawn again at the next repaint.
+    const auto changed = [this] { ++generation_; };
+    connect(rows_, &QAbstractItemModel::dataChanged, this, changed);
+    connect(rows_, &QAbstractItemModel::modelReset, this, changed);
+    connect(rows_, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(rows_, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(rows_, &QAbstractItemModel::layoutChanged, this, changed);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, changed);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, changed);
 }
 
 std::int64_t ListTable::selectedRow() const {
@@ -135,6 +147,7 @@ void ListTable::remeasure() {
 
 void ListTable::doItemsLayout() {
     QListView::doItemsLayout();
+    ++generation_;
     // The rows keep their scroll offset in pixels while their heights change,
     // which would carry the highlight out of sight.
     if (const QModelIndex current = currentIndex(); current.isValid())
@@ -298,9 +311,63 @@ void ListTable::focusOutEvent(QFocusEvent* event) {
 }
 
 void ListTable::paintEvent(QPaintEvent* event) {
-    exposed_ = event->region();
-    QListView::paintEvent(event);
-    exposed_ = QRegion();
+    // Rows laid out late would change what is drawn after it was drawn.
+    executeDelayedItemsLayout();
+    Drawn now;
+    now.generation = generation_;
+    now.size = viewport()->size();
+    now.ratio = viewport()->devicePixelRatioF();
+    now.scroll = {horizontalOffset(), verticalOffset()};
+    now.focused = window()->focusWidget() == this;
+    const Palette palette = Theme::current();
+    now.colors[0] = palette.text.rgba();
+    now.colors[1] = palette.bg.rgba();
+    now.colors[2] = palette.highlight.rgba();
+    if (now.size.isEmpty())
+        return;
+    if (drawn_.image.isNull() || !(drawn_ == now)) {
+        now.image = QPixmap(now.size * now.ratio);
+        now.image.setDevicePixelRatio(now.ratio);
+        now.image.fill(Qt::transparent);
+        QPainter onImage(&now.image);
+        drawRows(onImage);
+        onImage.end();
+        drawn_ = std::move(now);
+        ++redraws_;
+    }
+    QPainter painter(viewport());
+    painter.setClipRegion(event->region());
+    painter.drawPixmap(0, 0, drawn_.image);
+}
+
+void ListTable::drawRows(QPainter& painter) {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QRect area = viewport()->rect();
+    const QModelIndex current = currentIndex();
+    const int count = rows_->rowCount();
+    for (int row = 0; row < count; ++row) {
+        const QModelIndex index = rows_->index(row);
+        const QRect rect = visualRect(index);
+        // Rows run top to bottom: past the view's bottom nothing more shows.
+        if (rect.top() > area.bottom())
+            break;
+        if (!rect.intersects(area))
+            continue;
+        QStyleOptionViewItem cell = option;
+        cell.rect = rect;
+        cell.index = index;
+        if (selectionModel()->isSelected(index))
+            cell.state |= QStyle::State_Selected;
+        if (index == current && hasFocus())
+            cell.state |= QStyle::State_HasFocus;
+        itemDelegateForIndex(index)->paint(&painter, cell, index);
+    }
+}
+
+void ListTable::changeEvent(QEvent* event) {
+    QListView::changeEvent(event);
+    ++generation_;
 }
 
 void ListTable::resizeEvent(QResizeEvent* event) {

@@ -2,8 +2,9 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <QPixmap>
 #include <QPointer>
-#include <QRegion>
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -69,10 +70,11 @@ public:
     // when the second comes in before it got to the first, and reads the row late.
     void presentAgainLater();
 
-    // The part of the rows being repainted now (empty outside a repaint): the
-    // drifting letters behind the list repaint a few small places many times a
-    // second, and rows outside them need not be drawn again.
-    const QRegion& exposed() const { return exposed_; }
+    // How often the rows in view were drawn anew. The drifting letters behind
+    // the list repaint small parts of it many times a second; those are copied
+    // from the rows as last drawn, which are drawn again only when something
+    // in the list changed (its rows, selection, focus, scrolling, size or theme).
+    int redraws() const { return redraws_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -81,6 +83,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
@@ -89,10 +92,30 @@ private:
     // Tells assistive technology which row has focus (the selected one).
     void presentFocusedRow();
 
+    void drawRows(QPainter& painter);
+
     ListTableRows* rows_;
     // Counts reloads, so a row told again is still the row of the same list.
     int reloads_ = 0;
-    QRegion exposed_;
+    // The rows in view as last drawn, and what they were drawn from.
+    struct Drawn {
+        QPixmap image;
+        int generation = -1;
+        QSize size;
+        qreal ratio = 0;
+        QPoint scroll;
+        bool focused = false;
+        QRgb colors[3] = {};
+        bool operator==(const Drawn& other) const {
+            return generation == other.generation && size == other.size && ratio == other.ratio &&
+                   scroll == other.scroll && focused == other.focused &&
+                   std::equal(colors, colors + 3, other.colors);
+        }
+    };
+    Drawn drawn_;
+    // Raised by everything else that changes how the rows look.
+    int generation_ = 0;
+    int redraws_ = 0;
     // The reader last heard of a row of this list, and has not left it since:
     // a row it reads next comes without the list's name.
     bool readerInList_ = false;

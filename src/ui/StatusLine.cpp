@@ -73,8 +73,7 @@ QSize StatusLine::minimumSizeHint() const {
     return {50, metrics.lineSpacing() + 2};
 }
 
-void StatusLine::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void StatusLine::paintLabel(QPainter& painter) {
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
     const QFontMetrics metrics(font());

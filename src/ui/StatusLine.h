@@ -24,7 +24,7 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintLabel(QPainter& painter) override;
 
 private:
     QStringList linesAt(int width) const;

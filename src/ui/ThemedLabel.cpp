@@ -2,6 +2,11 @@
 
 #include "ui/Theme.h"
 
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <utility>
+
 ThemedLabel::ThemedLabel(Role role, const QString& text, QWidget* parent)
     : QLabel(parent)
     , role_(role) {
@@ -70,4 +75,44 @@ void ThemedLabel::restyle() {
     pal.setColor(QPalette::Text, colorFor(role_));
     setPalette(pal);
     setAutoFillBackground(false);
+}
+
+void ThemedLabel::paintEvent(QPaintEvent* event) {
+    Drawn now;
+    now.text = text();
+    now.font = font();
+    now.color = palette().color(foregroundRole()).rgba();
+    now.size = size();
+    now.ratio = devicePixelRatioF();
+    now.alignment = static_cast<int>(alignment());
+    now.enabled = isEnabled();
+    if (now.size.isEmpty())
+        return;
+    if (drawn_.image.isNull() || !(drawn_ == now)) {
+        now.image = QPixmap(now.size * now.ratio);
+        now.image.setDevicePixelRatio(now.ratio);
+        now.image.fill(Qt::transparent);
+        QPainter onImage(&now.image);
+        onImage.setFont(now.font);
+        paintLabel(onImage);
+        onImage.end();
+        drawn_ = std::move(now);
+        ++redraws_;
+    }
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.drawPixmap(0, 0, drawn_.image);
+}
+
+void ThemedLabel::paintLabel(QPainter& painter) {
+    // As the label itself draws plain text: inside its margin, aligned, wrapped.
+    QRect area = contentsRect();
+    area.adjust(margin(), margin(), -margin(), -margin());
+    if (indent() > 0)
+        area.adjust(alignment() & Qt::AlignLeft ? indent() : 0, alignment() & Qt::AlignTop ? indent() : 0,
+                    alignment() & Qt::AlignRight ? -indent() : 0,
+                    alignment() & Qt::AlignBottom ? -indent() : 0);
+    const int flags = static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())) |
+                      (wordWrap() ? static_cast<int>(Qt::TextWordWrap) : 0);
+    style()->drawItemText(&painter, area, flags, palette(), isEnabled(), text(), foregroundRole());
 }

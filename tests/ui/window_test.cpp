@@ -17,9 +17,11 @@
 #include <QApplication>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -424,6 +426,58 @@ TEST_F(WindowTest, TheMoreLineCountsRowsOutOfView) {
     window->updateMore();
     EXPECT_EQ(window->moreLabel->text(), "");
     EXPECT_TRUE(Accessibility::isHidden(window->moreLabel));
+}
+
+TEST_F(WindowTest, LettersDriftingBehindTheListAndLabelsHaveNothingOfThemDrawnAgain) {
+    window->resize(640, 480);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->push(rows(8));
+    window->statusLabel->setStatus("Row 1");
+    BackgroundView* view = window->background;
+    view->setAnimating(true);
+    ASSERT_NE(view->findChild<QTimer*>(), nullptr);
+    view->findChild<QTimer*>()->stop();
+    // Two columns of letters climb through the whole window: under the title, the rows and the status line.
+    for (std::size_t i = 0; i < view->letters.size(); ++i) {
+        view->letters[i].x = i % 2 ? 60 : 300;
+        view->letters[i].y = static_cast<double>(i / 2) * 34;
+        view->letters[i].vx = 0;
+        view->letters[i].vy = -24;
+    }
+    window->repaint();
+    QApplication::processEvents();
+    const int list = window->table->redraws();
+    const int title = window->titleLabel->redraws();
+    const int status = window->statusLabel->redraws();
+    QRegion crossed;
+    for (int frame = 0; frame < 8; ++frame) {
+        const QRegion dirty = view->step(0.05);
+        ASSERT_FALSE(dirty.isEmpty());
+        crossed += dirty;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    const auto areaOf = [view](QWidget* w) { return QRect(w->mapTo(view, QPoint(0, 0)), w->size()); };
+    ASSERT_TRUE(crossed.intersects(areaOf(window->table)));
+    ASSERT_TRUE(crossed.intersects(areaOf(window->titleLabel)));
+    ASSERT_TRUE(crossed.intersects(areaOf(window->statusLabel)));
+    EXPECT_EQ(window->table->redraws(), list) << "the rows were drawn again for letters passing behind";
+    EXPECT_EQ(window->titleLabel->redraws(), title);
+    EXPECT_EQ(window->statusLabel->redraws(), status);
+    // Copied, not drawn: what the window shows is what a whole fresh repaint shows.
+    const QImage shown =
+        window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), whole.size());
+    EXPECT_TRUE(shown == whole);
+
+    // What changes in them is drawn anew at once.
+    window->table->selectQuietly(3, false);
+    window->statusLabel->setStatus("Row 4");
+    window->repaint();
+    EXPECT_GT(window->table->redraws(), list);
+    EXPECT_GT(window->statusLabel->redraws(), status);
+    EXPECT_EQ(window->statusLabel->visibleLines(), QStringList{"Row 4"});
 }
 
 TEST_F(WindowTest, TheMoreLineWorksWithoutShowingTheWindow) {
