@@ -431,7 +431,9 @@ TEST_F(WindowTest, TheMoreLineCountsRowsOutOfView) {
 TEST_F(WindowTest, LettersDriftingBehindTheListAndLabelsHaveNothingOfThemDrawnAgain) {
     window->resize(640, 480);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    // Activation moves the focus and repaints the window whole a moment after it shows: not what is counted
+    // here.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     window->push(rows(8));
     window->statusLabel->setStatus("Row 1");
     BackgroundView* view = window->background;
@@ -445,8 +447,10 @@ TEST_F(WindowTest, LettersDriftingBehindTheListAndLabelsHaveNothingOfThemDrawnAg
         view->letters[i].vx = 0;
         view->letters[i].vy = -24;
     }
-    window->repaint();
-    QApplication::processEvents();
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        window->repaint();
+    }
     const int list = window->table->redraws();
     const int title = window->titleLabel->redraws();
     const int status = window->statusLabel->redraws();
