@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Idle cost of the main menu: starts the program under a real X server without a
-# screen (a returning user, animations on unless IDLE_ANIMATIONS=false), goes to the main menu with real key
+# screen (a returning user, animations on unless IDLE_ANIMATIONS=false, the menu's
+# music off unless IDLE_MUSIC=true: the yardstick plays none), goes to the main menu with real key
 # presses, lets it settle, and prints the share of one core the process uses
 # while nobody touches it. With a yardstick program (a bare window drifting 28
 # letters), that is measured the same way, in turns with the program, and the
@@ -20,7 +21,7 @@ cleanup() {
 trap cleanup EXIT
 
 mkdir -p "$work/data" && mkdir -m 700 "$work/run"
-echo '{"speech_mode": "mac_voice", "scheme_chosen": true, "animations": '"${IDLE_ANIMATIONS:-true}"'}' >"$work/data/visual_settings.json"
+echo '{"speech_mode": "mac_voice", "scheme_chosen": true, "animations": '"${IDLE_ANIMATIONS:-true}"', "music_enabled": '"${IDLE_MUSIC:-false}"'}' >"$work/data/visual_settings.json"
 echo '{"name": "Ada"}' >"$work/data/user_profile.json"
 export TARVELO_DATA_DIR=$work/data TARVELO_SPEECH=record TARVELO_SPEECH_LOG=$work/speech.log
 export TARVELO_SCREEN_READER=0 SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
@@ -99,6 +100,6 @@ for _ in $(seq "$rounds"); do
 done
 p=$(printf '%s\n' "${program_runs[@]}" | median)
 y=$(printf '%s\n' "${yardstick_runs[@]}" | median)
-printf 'idle CPU on the main menu: %s%% of a core (runs: %s)\n' "$p" "${program_runs[*]}"
+printf 'idle CPU on the main menu (music %s): %s%% of a core (runs: %s)\n' "$([ "${IDLE_MUSIC:-false}" = true ] && echo on || echo off)" "$p" "${program_runs[*]}"
 printf 'idle CPU of a bare window drifting 28 letters: %s%% (runs: %s)\n' "$y" "${yardstick_runs[*]}"
 awk -v p="$p" -v y="$y" 'BEGIN { printf "idle CPU ratio, main menu to bare window: %.2fx (goal 1.25x or less), load average %s\n", p / y, "'"$(cut -d' ' -f1-3 /proc/loadavg)"'" }'

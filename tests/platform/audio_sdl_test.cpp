@@ -339,6 +339,61 @@ TEST_F(AudioMixerTest, BytesThatAreNotAudioDecodeToNothing) {
     }
 }
 
+// The device closes once all is quiet and opens again for the next decode or
+// sound; what plays after the quiet is heard whole, from its first frame.
+TEST_F(AudioMixerTest, AfterAQuietSpellTheDeviceIsClosedAndTheNextSoundStillPlaysWhole) {
+    mixer = std::make_shared<SdlAudioBackend>(0.2);
+    std::vector<platform::Voice> ended;
+    mixer->setFinishedHandler([&](platform::Voice v) { ended.push_back(v); });
+    const auto capture = scratch.file("heard.raw");
+    // The reopened device writes to the same file, from its start.
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+    mixer->open(false);
+    ASSERT_TRUE(mixer->isOpen());
+    EXPECT_TRUE(mixer->deviceRunning());
+    // The delayed checks run on the test's clock, moved on with the real one.
+    auto settle = [&](auto done) {
+        for (int i = 0; i < 250; ++i) {
+            queue->advance(0.02);
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+    EXPECT_TRUE(settle([&] { return !mixer->deviceRunning(); }));
+
+    const auto sound = mixer->decode(steady(1, 44100, {1234}, 4410).bytes());
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(settle([&] { return !mixer->deviceRunning(); }));
+
+    const auto voice = mixer->play(sound, 1.0f, false);
+    ASSERT_NE(voice, 0u);
+    EXPECT_TRUE(mixer->deviceRunning());
+    EXPECT_TRUE(settle([&] { return !ended.empty(); }));
+    EXPECT_EQ(ended, std::vector<platform::Voice>{voice});
+    EXPECT_TRUE(settle([&] { return !mixer->deviceRunning(); }));
+    mixer.reset();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("SDL_DISKAUDIOFILE");
+
+    const auto heard = ScratchDir::read(capture);
+    std::size_t whole = 0, other = 0;
+    for (std::size_t i = 0; i + 3 < heard.size(); i += 4) {
+        const auto left = static_cast<std::int16_t>(static_cast<unsigned char>(heard[i]) |
+                                                    (static_cast<unsigned char>(heard[i + 1]) << 8));
+        const auto right = static_cast<std::int16_t>(static_cast<unsigned char>(heard[i + 2]) |
+                                                     (static_cast<unsigned char>(heard[i + 3]) << 8));
+        if (left == 1234 && right == 1234)
+            ++whole;
+        else if (left != 0 || right != 0)
+            ++other;
+    }
+    EXPECT_EQ(whole, 4410u);
+    EXPECT_EQ(other, 0u);
+}
+
 TEST_F(AudioMixerTest, ASilentRunOpensOnlyTheSilentOutput) {
     Audio::silent = true;
     Audio audio(mixer);

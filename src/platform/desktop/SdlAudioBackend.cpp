@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/PcmWav.h"
+#include "platform/Uptime.h"
 #include "platform/desktop/SdlMixerLibrary.h"
 
 #include <algorithm>
@@ -97,7 +98,8 @@ void applyRamp(int, void* stream, int length, void* data) {
 
 } // namespace
 
-SdlAudioBackend::SdlAudioBackend() = default;
+SdlAudioBackend::SdlAudioBackend(double idleClose)
+    : idleClose_(idleClose) {}
 
 SdlAudioBackend::~SdlAudioBackend() {
     {
@@ -107,18 +109,22 @@ SdlAudioBackend::~SdlAudioBackend() {
     std::lock_guard lock(openMutex_);
     if (!opened_)
         return;
-    sdl_->hookMusicFinished(nullptr);
-    sdl_->setPostMix(nullptr, nullptr);
-    sdl_->haltMusic();
-    {
-        std::lock_guard music(musicMutex_);
-        music_ = {};
+    // A closed mixer has no channels to halt: it must not be asked about them.
+    if (running_) {
+        sdl_->hookMusicFinished(nullptr);
+        sdl_->setPostMix(nullptr, nullptr);
+        sdl_->haltMusic();
+        {
+            std::lock_guard music(musicMutex_);
+            music_ = {};
+        }
+        sdl_->haltChannel(-1);
+        sdl_->channelFinished(nullptr);
     }
-    sdl_->haltChannel(-1);
-    sdl_->channelFinished(nullptr);
     SdlAudioBackend* self = this;
     current.compare_exchange_strong(self, nullptr);
-    sdl_->closeAudio();
+    if (running_)
+        sdl_->closeAudio();
     sdl_->quit();
     sdl_->quitSubSystem(SDL_INIT_AUDIO);
 }
@@ -168,15 +174,114 @@ void SdlAudioBackend::open(bool silentDevice) {
     format_ = format;
     outputChannels = outChannels_;
     sdl.init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC | MIX_INIT_OPUS);
-    sdl.allocateChannels(firstChannels);
     {
         std::lock_guard channels(mutex_);
         channels_.assign(firstChannels, {});
     }
     current = this;
+    hookUp();
+    running_ = true;
+    lastSound_ = uptime();
+    armIdleCheck();
+}
+
+// What the mixer forgets when its device closes.
+void SdlAudioBackend::hookUp() {
+    const SdlMixerLibrary& sdl = *sdl_;
+    std::size_t size = 0;
+    {
+        std::lock_guard lock(mutex_);
+        size = channels_.size();
+    }
+    sdl.allocateChannels(static_cast<int>(size));
     sdl.channelFinished(&SdlAudioBackend::channelFinished);
     sdl.hookMusicFinished(&SdlAudioBackend::musicFinished);
     sdl.setPostMix(&SdlAudioBackend::postMix, this);
+}
+
+bool SdlAudioBackend::wake(bool hold) {
+    std::lock_guard lock(openMutex_);
+    if (!opened_)
+        return false;
+    if (!running_) {
+        // The format it had, exactly: the sounds decoded so far were made for it.
+        if (sdl_->openAudioDevice(rate_, format_, outChannels_, bufferFrames, nullptr, 0) != 0) {
+            if (!reopenFailed_)
+                std::fprintf(stderr, "Tarvelo: the sound output could not be opened again: %s\n",
+                             sdl_->getError());
+            reopenFailed_ = true;
+            return false;
+        }
+        reopenFailed_ = false;
+        hookUp();
+        running_ = true;
+        lastSound_ = uptime();
+        armIdleCheck();
+    }
+    if (hold)
+        ++holds_;
+    return true;
+}
+
+void SdlAudioBackend::release() {
+    std::lock_guard lock(openMutex_);
+    --holds_;
+    lastSound_ = uptime();
+}
+
+bool SdlAudioBackend::deviceRunning() const {
+    std::lock_guard lock(openMutex_);
+    return running_;
+}
+
+// Any thread; the checks run on the main queue, one at a time.
+void SdlAudioBackend::armIdleCheck() {
+    std::weak_ptr<bool> alive = alive_;
+    Dispatch::toMain([this, alive] {
+        if (alive.lock() && !checkPending_)
+            scheduleIdleCheck(idleClose_);
+    });
+}
+
+void SdlAudioBackend::scheduleIdleCheck(double seconds) {
+    checkPending_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    Dispatch::after(seconds, [this, alive] {
+        if (alive.lock())
+            idleCheck();
+    });
+}
+
+bool SdlAudioBackend::busy() const {
+    {
+        std::lock_guard lock(musicMutex_);
+        if (music_.voice != 0)
+            return true;
+    }
+    std::lock_guard lock(mutex_);
+    return std::any_of(channels_.begin(), channels_.end(), [](const Channel& c) { return c.voice != 0; });
+}
+
+// Main queue. Closed only well after the last sound ended, so nothing still on
+// its way to the speakers is cut off.
+void SdlAudioBackend::idleCheck() {
+    checkPending_ = false;
+    double wait = idleClose_;
+    {
+        std::lock_guard lock(openMutex_);
+        if (!running_)
+            return;
+        const double quiet = uptime() - lastSound_.load();
+        if (holds_ == 0 && !busy()) {
+            if (quiet >= idleClose_) {
+                sdl_->closeAudio();
+                running_ = false;
+                return;
+            }
+            wait = idleClose_ - quiet;
+        }
+    }
+    scheduleIdleCheck(wait);
 }
 
 bool SdlAudioBackend::isOpen() const {
@@ -190,8 +295,9 @@ bool SdlAudioBackend::isSilentOutput() const {
 }
 
 std::shared_ptr<const DecodedSound> SdlAudioBackend::decode(const std::vector<unsigned char>& bytes) {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX) || !isOpen())
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX) || !wake(true))
         return nullptr;
+    const Held held(*this);
     if (auto sound = copyPcm(bytes))
         return sound;
 
@@ -210,8 +316,9 @@ std::shared_ptr<const DecodedSound> SdlAudioBackend::decode(const std::vector<un
 }
 
 std::shared_ptr<const DecodedSound> SdlAudioBackend::openStream(const std::string& path) {
-    if (path.empty() || !isOpen())
+    if (path.empty() || !wake(true))
         return nullptr;
+    const Held held(*this);
     const SdlMixerLibrary& sdl = *sdl_;
     // Reading a file's header goes through the same decoders as decode().
     std::lock_guard lock(decodeMutex_);
@@ -270,11 +377,13 @@ int SdlAudioBackend::claimChannel(Voice voice, const std::shared_ptr<const Decod
 }
 
 Voice SdlAudioBackend::play(const std::shared_ptr<const DecodedSound>& sound, float volume, bool loop) {
-    if (dynamic_cast<const SdlStream*>(sound.get()) && isOpen())
-        return playStream(sound, volume, loop);
+    const bool stream = dynamic_cast<const SdlStream*>(sound.get()) != nullptr;
     const auto* s = dynamic_cast<const SdlSound*>(sound.get());
-    if (!s || !isOpen())
+    if ((!stream && !s) || !wake(false))
         return 0;
+    lastSound_ = uptime();
+    if (stream)
+        return playStream(sound, volume, loop);
     Voice voice = 0;
     {
         std::lock_guard lock(mutex_);
@@ -442,6 +551,7 @@ void SdlAudioBackend::finished(int channel) {
     }
     if (voice == 0)
         return;
+    lastSound_ = uptime();
     // The chunk is let go on the main queue too: freeing it here, inside the
     // mixer's own pass, is not allowed.
     Dispatch::toMain([handler = std::move(handler), voice, sound = std::move(sound)]() mutable {
@@ -472,6 +582,7 @@ void SdlAudioBackend::musicEnded() {
 void SdlAudioBackend::tellFinished(Voice voice, std::shared_ptr<const DecodedSound> sound) {
     if (voice == 0)
         return;
+    lastSound_ = uptime();
     std::function<void(Voice)> handler;
     {
         std::lock_guard lock(mutex_);

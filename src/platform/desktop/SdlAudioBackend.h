@@ -4,6 +4,7 @@
 #include "platform/desktop/SampleMemory.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -21,9 +22,16 @@ struct SdlMixerLibrary;
 //
 // Without a sound device (or with SDL_AUDIODRIVER=dummy) it opens SDL's dummy
 // output: everything decodes, plays and finishes in time, unheard.
+//
+// The device is closed after a few seconds in which nothing plays, and opened
+// again, in the format it had, for the next sound: an open device keeps SDL's
+// thread mixing silence about 86 times a second, paused or not.
 class SdlAudioBackend final : public AudioBackend {
 public:
-    SdlAudioBackend();
+    // How long the output stays open with nothing playing.
+    static constexpr double defaultIdleClose = 2.0;
+
+    explicit SdlAudioBackend(double idleClose = defaultIdleClose);
     ~SdlAudioBackend() override;
     SdlAudioBackend(const SdlAudioBackend&) = delete;
     SdlAudioBackend& operator=(const SdlAudioBackend&) = delete;
@@ -40,6 +48,8 @@ public:
     // Whether an output is open, and whether it is SDL's silent one.
     bool isOpen() const;
     bool isSilentOutput() const;
+    // Whether the device itself runs now (it is closed while all is quiet).
+    bool deviceRunning() const;
 
     // One gain ramp per channel, read by the mixer thread.
     struct Ramp {
@@ -81,6 +91,24 @@ private:
     int findChannel(Voice voice) const;
     int claimChannel(Voice voice, const std::shared_ptr<const DecodedSound>& sound);
     std::shared_ptr<const DecodedSound> copyPcm(const std::vector<unsigned char>& bytes);
+    // Opens the device again when it was closed; false when it cannot be. With
+    // `hold`, it stays open until release() (a decode needs the open mixer).
+    bool wake(bool hold);
+    void release();
+    void hookUp();
+    struct Held {
+        explicit Held(SdlAudioBackend& b)
+            : backend(b) {}
+        ~Held() { backend.release(); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        SdlAudioBackend& backend;
+    };
+    // Main queue: looks, once the output has been quiet for a while, whether it can close.
+    void armIdleCheck();
+    void scheduleIdleCheck(double seconds);
+    void idleCheck();
+    bool busy() const;
 
     mutable std::mutex mutex_; // channels_, finished_, next_
     mutable std::mutex openMutex_;
@@ -102,6 +130,16 @@ private:
     int rate_ = 44100;
     int outChannels_ = 2;
     std::uint16_t format_ = 0;
+    // The device's state (openMutex_): closed while all is quiet, held open by decodes.
+    const double idleClose_;
+    bool running_ = false;
+    int holds_ = 0;
+    bool reopenFailed_ = false;
+    // When a sound last started or ended (or a decode finished); any thread.
+    std::atomic<double> lastSound_{0};
+    // Main queue only.
+    bool checkPending_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The sound output the running program uses.

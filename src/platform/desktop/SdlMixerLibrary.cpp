@@ -20,6 +20,7 @@ const LoadedLibrary<SdlMixerLibrary>& loaded() {
             lib.bind("SDL_InitSubSystem", l.initSubSystem);
             lib.bind("SDL_QuitSubSystem", l.quitSubSystem);
             lib.bind("SDL_GetCurrentAudioDriver", l.currentAudioDriver);
+            lib.bind("SDL_GetError", l.getError);
             lib.bind("SDL_RWFromConstMem", l.rwFromConstMem);
             lib.bind("Mix_OpenAudioDevice", l.openAudioDevice);
             lib.bind("Mix_QuerySpec", l.querySpec);

@@ -17,6 +17,7 @@ struct SdlMixerLibrary {
     decltype(&SDL_InitSubSystem) initSubSystem = nullptr;
     decltype(&SDL_QuitSubSystem) quitSubSystem = nullptr;
     decltype(&SDL_GetCurrentAudioDriver) currentAudioDriver = nullptr;
+    decltype(&SDL_GetError) getError = nullptr;
     decltype(&SDL_RWFromConstMem) rwFromConstMem = nullptr;
     decltype(&Mix_OpenAudioDevice) openAudioDevice = nullptr;
     decltype(&Mix_QuerySpec) querySpec = nullptr;
