@@ -1,6 +1,7 @@
 #include "ui/BackgroundView.h"
 
 #include "platform/Uptime.h"
+#include "ui/RegionPaint.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -159,8 +160,8 @@ const QPixmap& BackgroundView::imageOf(Letter& l) {
 
 void BackgroundView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(event->rect(), palette_.bg);
     const QRegion& region = event->region();
+    fillRegion(painter, region, palette_.bg);
     for (auto& l : letters) {
         const QRect area = letterRect(l);
         if (region.intersects(area))

@@ -7,6 +7,7 @@
 #include "ui/KeyPress.h"
 #include "ui/ListCell.h"
 #include "ui/MainWindow.h"
+#include "ui/RegionPaint.h"
 #include "ui/Screen.h"
 #include "ui/TableModel.h"
 #include "ui/Theme.h"
@@ -336,8 +337,7 @@ void ListTable::paintEvent(QPaintEvent* event) {
         ++redraws_;
     }
     QPainter painter(viewport());
-    painter.setClipRegion(event->region());
-    painter.drawPixmap(0, 0, drawn_.image);
+    copyDrawn(painter, drawn_.image, event->region());
 }
 
 void ListTable::drawRows(QPainter& painter) {

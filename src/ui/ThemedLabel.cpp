@@ -1,5 +1,6 @@
 #include "ui/ThemedLabel.h"
 
+#include "ui/RegionPaint.h"
 #include "ui/Theme.h"
 
 #include <QPaintEvent>
@@ -100,8 +101,7 @@ void ThemedLabel::paintEvent(QPaintEvent* event) {
         ++redraws_;
     }
     QPainter painter(this);
-    painter.setClipRegion(event->region());
-    painter.drawPixmap(0, 0, drawn_.image);
+    copyDrawn(painter, drawn_.image, event->region());
 }
 
 void ThemedLabel::paintLabel(QPainter& painter) {
