@@ -1,9 +1,13 @@
 // Start-up time: from starting the process to the first text the program
 // speaks, against a Qt program that only opens one window, both measured in
-// the same run under the offscreen platform. Once with recorded speech, once
-// with a real speech-dispatcher (and espeak-ng) of the benchmark's own, where
-// the first text counts when the whole of it has reached the server.
+// the same run. Once with recorded speech under the offscreen platform; once
+// as a user meets it, on an X server with a window manager and a real
+// speech-dispatcher (and espeak-ng) of the benchmark's own, where the first
+// text counts when the whole of it has reached the server, and the peak memory
+// of each program is read at that moment.
+#include "../tests/ChildProcess.h"
 #include "../tests/PrivateSpeechd.h"
+#include "../tests/PrivateXvfb.h"
 
 #include <algorithm>
 #include <atomic>
@@ -62,12 +66,35 @@ bool hasContent(const fs::path& file) {
     return ::stat(file.c_str(), &st) == 0 && st.st_size > 0;
 }
 
-// Seconds from starting the program until `arrived` names the moment it got
-// there (checked every half millisecond); negative on failure. The program
-// starts without a display and with the overrides, minus the keys in `unset`.
-double timeUntilArrival(const fs::path& program, const std::map<std::string, std::string>& overrides,
-                        std::initializer_list<const char*> unset,
-                        const std::function<std::optional<Clock::time_point>()>& arrived) {
+// The peak resident memory of a process so far, in KiB; 0 when unknown.
+long peakKiB(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
+            break;
+    std::fclose(f);
+    return kib;
+}
+
+struct Arrival {
+    double seconds = -1; // negative on failure
+    long peakKiB = 0;    // at the moment of arrival
+};
+
+// The process being timed; the relay stops it the moment its first text is through.
+std::atomic<pid_t> timedProcess{0};
+
+// How long from starting the program until `arrived` names the moment it got
+// there (checked every half millisecond), and its peak memory then. The
+// program starts with the overrides, minus the keys in `unset`; without a
+// display unless the overrides name one.
+Arrival arrival(const fs::path& program, const std::map<std::string, std::string>& overrides,
+                std::initializer_list<const char*> unset,
+                const std::function<std::optional<Clock::time_point>()>& arrived) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
@@ -100,35 +127,46 @@ double timeUntilArrival(const fs::path& program, const std::map<std::string, std
     const int failed = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed)
-        return -1;
+        return {};
+    timedProcess = pid;
 
-    double seconds = -1;
+    Arrival result;
     while (Clock::now() - start < std::chrono::seconds(30)) {
         if (const auto at = arrived()) {
-            seconds = std::chrono::duration<double>(*at - start).count();
+            result.seconds = std::chrono::duration<double>(*at - start).count();
+            result.peakKiB = peakKiB(pid);
             break;
         }
         int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return -1; // ended without getting there
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            timedProcess = 0;
+            return {}; // ended without getting there
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
+    timedProcess = 0;
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    return seconds;
+    return result;
 }
 
-// Seconds from starting the program until the watched file has content; negative on failure.
-double timeUntil(const fs::path& program, const std::map<std::string, std::string>& overrides,
-                 const fs::path& watched) {
+// Until the watched file has content.
+Arrival arrivalAtFile(const fs::path& program, const std::map<std::string, std::string>& overrides,
+                      const fs::path& watched) {
     std::error_code ec;
     fs::remove(watched, ec);
-    return timeUntilArrival(program, overrides, {}, [&]() -> std::optional<Clock::time_point> {
+    return arrival(program, overrides, {}, [&]() -> std::optional<Clock::time_point> {
         if (hasContent(watched))
             return Clock::now();
         return std::nullopt;
     });
+}
+
+// Seconds until the watched file has content; negative on failure.
+double timeUntil(const fs::path& program, const std::map<std::string, std::string>& overrides,
+                 const fs::path& watched) {
+    return arrivalAtFile(program, overrides, watched).seconds;
 }
 
 // Sits between the program and the speech server on a socket of its own and
@@ -202,8 +240,12 @@ private:
         const auto speak = p.seen.find("SPEAK\r\n");
         if (speak != std::string::npos && p.seen.find("\r\n.\r\n", speak) != std::string::npos) {
             std::lock_guard lock(mutex_);
-            if (!firstText_)
+            if (!firstText_) {
                 firstText_ = Clock::now();
+                // Held where it is, so its memory is read as it was at the first word.
+                if (const pid_t pid = timedProcess; pid > 0)
+                    kill(pid, SIGSTOP);
+            }
         }
         if (p.seen.size() > 65536)
             p.seen.erase(0, p.seen.size() - 16);
@@ -221,6 +263,8 @@ private:
             }
             if (::poll(fds.data(), fds.size(), 50) <= 0)
                 continue;
+            // Only the pairs that were polled are read; one accepted now waits for the next round.
+            const std::size_t polled = pairs.size();
             if (fds[0].revents & POLLIN) {
                 const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
                 const int server = client >= 0 ? connectTo(serverPath) : -1;
@@ -230,7 +274,7 @@ private:
                     ::close(client);
             }
             std::vector<bool> closed(pairs.size(), false);
-            for (std::size_t i = 0; i < pairs.size(); ++i) {
+            for (std::size_t i = 0; i < polled; ++i) {
                 for (int side = 0; side < 2; ++side) {
                     const pollfd& f = fds[1 + 2 * i + static_cast<std::size_t>(side)];
                     if (!(f.revents & (POLLIN | POLLHUP | POLLERR)))
@@ -275,11 +319,11 @@ private:
     std::optional<Clock::time_point> firstText_;
 };
 
-// Seconds from starting the program until the relay saw its first text; negative on failure.
-double timeUntilText(const fs::path& program, const std::map<std::string, std::string>& overrides,
-                     SpeechRelay& relay) {
+// Until the relay saw the program's first text.
+Arrival arrivalAtText(const fs::path& program, const std::map<std::string, std::string>& overrides,
+                      SpeechRelay& relay) {
     relay.reset();
-    return timeUntilArrival(program, overrides, {"TARVELO_SPEECH"}, [&] { return relay.firstText(); });
+    return arrival(program, overrides, {"TARVELO_SPEECH"}, [&] { return relay.firstText(); });
 }
 
 double median(std::vector<double> v) {
@@ -306,13 +350,27 @@ void BM_StartupToFirstTextAtASpeechServer(benchmark::State& state) {
         state.SkipWithError("the relay socket could not be made");
         return;
     }
+    PrivateXvfb x("1280x1024x24");
+    if (!x.running()) {
+        state.SkipWithError("no X server (Xvfb)");
+        return;
+    }
     Scratch scratch;
+    const fs::path home = scratch.path / "home";
+    fs::create_directories(home);
+    // Windows are placed and activated by a window manager, as on a desktop.
+    ChildProcess windowManager(
+        {"openbox", "--sm-disable"},
+        {"DISPLAY=" + x.display(), "HOME=" + home.string(), "XDG_CONFIG_HOME=" + home.string()}, {},
+        (scratch.path / "openbox.log").string());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const fs::path data = scratch.path / "data";
     const fs::path runtime = scratch.path / "run";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
     const fs::path signal = scratch.path / "shown";
-    const std::map<std::string, std::string> common{{"QT_QPA_PLATFORM", "offscreen"},
+    const std::map<std::string, std::string> common{{"QT_QPA_PLATFORM", "xcb"},
+                                                    {"DISPLAY", x.display()},
                                                     {"XDG_RUNTIME_DIR", runtime.string()},
                                                     {"XDG_CONFIG_HOME", (scratch.path / "config").string()}};
     auto app = common;
@@ -325,26 +383,37 @@ void BM_StartupToFirstTextAtASpeechServer(benchmark::State& state) {
     auto baseline = common;
     baseline["TARVELO_BENCH_SIGNAL"] = signal.string();
 
-    timeUntilText(tarvelo, app, relay);
-    timeUntil(minimal, baseline, signal);
+    // One untimed start of each fills the disk cache.
+    arrivalAtText(tarvelo, app, relay);
+    arrivalAtFile(minimal, baseline, signal);
 
-    std::vector<double> appTimes, baseTimes;
+    std::vector<double> appTimes, baseTimes, appPeaks, basePeaks;
     for (auto _ : state) {
         std::error_code ec;
         fs::remove(data / ".running", ec);
-        const double a = timeUntilText(tarvelo, app, relay);
-        const double b = timeUntil(minimal, baseline, signal);
-        if (a < 0 || b < 0) {
-            state.SkipWithError("a program did not get to its first text");
+        const Arrival a = arrivalAtText(tarvelo, app, relay);
+        const Arrival b = arrivalAtFile(minimal, baseline, signal);
+        if (a.seconds < 0 || b.seconds < 0) {
+            state.SkipWithError(a.seconds < 0 ? "Tarvelo did not get to its first text"
+                                              : "the minimal window did not get to its first text");
             return;
         }
-        appTimes.push_back(a);
-        baseTimes.push_back(b);
-        state.SetIterationTime(a);
+        appTimes.push_back(a.seconds);
+        baseTimes.push_back(b.seconds);
+        appPeaks.push_back(static_cast<double>(a.peakKiB));
+        basePeaks.push_back(static_cast<double>(b.peakKiB));
+        state.SetIterationTime(a.seconds);
     }
     state.counters["tarvelo_median_ms"] = median(appTimes) * 1000.0;
     state.counters["minimal_window_median_ms"] = median(baseTimes) * 1000.0;
     state.counters["ratio"] = median(appTimes) / median(baseTimes);
+    state.counters["tarvelo_peak_MiB"] = median(appPeaks) / 1024.0;
+    state.counters["minimal_window_peak_MiB"] = median(basePeaks) / 1024.0;
+    state.counters["memory_ratio"] = median(appPeaks) / median(basePeaks);
+    std::printf(
+        "first text at a speech server, X server with a window manager: %.2fx the minimal window's time "
+        "(goal 1.5x or less), %.2fx its peak memory (goal 1.6x or less)\n",
+        median(appTimes) / median(baseTimes), median(appPeaks) / median(basePeaks));
 }
 
 void BM_StartupToFirstSpeech(benchmark::State& state) {
@@ -403,6 +472,6 @@ void BM_StartupToFirstSpeech(benchmark::State& state) {
 
 BENCHMARK(BM_StartupToFirstSpeech)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartupToFirstTextAtASpeechServer)
-    ->Iterations(10)
+    ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

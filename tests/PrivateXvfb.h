@@ -14,13 +14,13 @@
 // process id when the object goes.
 class PrivateXvfb {
 public:
-    PrivateXvfb() {
+    explicit PrivateXvfb(const std::string& screen = "640x480x24") {
         int fds[2];
         if (pipe(fds) != 0)
             return;
         // The write end stays open in the child: Xvfb writes its display number there once it is ready.
         server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten",
-                                                 "tcp", "-screen", "0", "640x480x24"},
+                                                 "tcp", "-screen", "0", screen},
                         std::vector<std::string>{}, std::vector<std::string>{}, "/dev/null");
         close(fds[1]);
         std::string number;
