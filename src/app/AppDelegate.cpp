@@ -6,6 +6,7 @@
 #include "app/Shell.h"
 #include "app/SpeechSetup.h"
 #include "app/Startup.h"
+#include "app/TitleScreen.h"
 #include "data/C.h"
 #include "data/CrashLog.h"
 #include "data/Paths.h"
@@ -196,6 +197,19 @@ bool AppDelegate::applicationDidFinishLaunching() {
     }
     instance_->onRaise = [this] { applicationShouldHandleReopen(); };
 
+    // The title's sound is read from here on, on a worker (opening the sound
+    // library and device takes longest of all before the first word), while
+    // the rest of what the name needs is done here.
+    Audio::shared().use(std::make_shared<platform::desktop::SdlAudioBackend>());
+    QPointer<AppDelegate> self(this);
+    Audio::shared().loadEffect(TitleScreen::logo, [self] {
+        if (self)
+            self->titleSoundRead();
+    });
+    // So is the speech connection, on the voice's own thread.
+    SpeechSetup::install();
+    SpeechSetup::connectVoice();
+
     // 2. The crash marker.
     crashedLastTime_ = CrashLog::startRun();
     // A logout or a closed terminal ends through the quit, so nothing is lost.
@@ -206,61 +220,84 @@ bool AppDelegate::applicationDidFinishLaunching() {
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { keepUnsaved(); });
 
-    // The sound effects are read in the background from here on, while the
-    // rest of the launch runs; the first screens still wait for them.
-    App& app = App::shared();
-    SpeechSetup::install();
-    Audio::shared().use(std::make_shared<platform::desktop::SdlAudioBackend>());
+    // Only what the product's name needs comes before it: the stores (the
+    // voice's settings), the speech connection and the title's sound. The
+    // window, the menus, the other effects and the word data follow.
+    problems_ = App::shared().load();
+    sayTitleFirst_ = !Speaker::shared().isVoiceOver();
+    if (!sayTitleFirst_)
+        buildWindow();
+    return true;
+}
+
+void AppDelegate::titleSoundRead() {
+    // Quit before there was a window: nothing more is started.
+    if (terminated_)
+        return;
+    titleSoundRead_ = true;
+    if (sayTitleFirst_ && !quitting)
+        TitleScreen::sayAtLaunch();
     QPointer<AppDelegate> self(this);
+    effectsLoading_ = true;
     Audio::shared().loadEffects([self] {
         if (!self)
             return;
-        self->effectsRead_ = true;
-        self->beginFlowWhenReady();
+        self->effectsLoading_ = false;
+        for (auto& then : std::exchange(self->afterEffects_, {}))
+            then();
     });
+    // Read in the background now, the spelling list last; a screen that needs
+    // them first waits for that load, or does it itself when it has not begun.
+    WordData::loadInBackground();
+    if (!App::shared().window)
+        buildWindow();
+    beginFlowWhenReady();
+}
 
-    // 3. Built-in data.
-    WordData::shared().loadSmall();
-    WordData::shared().loadSpellingInBackground();
+void AppDelegate::whenEffectsRead(std::function<void()> then) {
+    if (!effectsLoading_) {
+        then();
+        return;
+    }
+    afterEffects_.push_back(std::move(then));
+}
 
-    // 4. The stores.
-    problems_ = app.load();
+void AppDelegate::buildWindow() {
+    App& app = App::shared();
 
-    // 5. What an update left behind: the staging folder and the copy it replaced.
+    // What an update left behind: the staging folder and the copy it replaced.
     Areas::cleanUpdateLeftovers();
 
-    // 6. and 7. The menu bar and the main window.
+    // The menu bar and the main window.
     buildMenus();
     auto* window = new MainWindow;
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->setMenuBar(menuBar);
     app.window = window;
 
-    // 8. Speech follows the screen reader.
+    // Speech follows the screen reader.
     Speaker::shared().startWatching();
 
-    // 9.
     window->show();
     window->raise();
     window->activateWindow();
 
-    // 10. to 12.
     installKeyMonitor();
     watchSystemSettings();
     app.startTimers();
 
-    // 13. The first screens, on the next turn of the main queue once the sound effects are read.
+    // The first screens, on the next turn of the main queue once the title's sound is read.
+    QPointer<AppDelegate> self(this);
     Dispatch::toMain([self] {
         if (!self)
             return;
         self->launched_ = true;
         self->beginFlowWhenReady();
     });
-    return true;
 }
 
 void AppDelegate::beginFlowWhenReady() {
-    if (!launched_ || !effectsRead_ || flowStarted_ || !App::shared().window)
+    if (!launched_ || !titleSoundRead_ || flowStarted_ || !App::shared().window)
         return;
     flowStarted_ = true;
     startFlow()(*App::shared().window, problems_, crashedLastTime_);

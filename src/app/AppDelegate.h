@@ -56,6 +56,10 @@ public:
                                          bool crashedLastTime)>;
     static StartFlow& startFlow();
 
+    // Runs `then` once every sound effect has been read, at once when none is
+    // being read (the launch reads them in the background after the first word).
+    void whenEffectsRead(std::function<void()> then);
+
     // Runs when the process should end, with its exit code; the default leaves the event loop.
     std::function<void(int)> exit;
 
@@ -84,6 +88,9 @@ private:
     // Another copy holds the data folder: say so, and leave once it is heard.
     void tellFolderInUse();
     void beginFlowWhenReady();
+    // The launch after the title's sound is there: the name said, then the rest.
+    void titleSoundRead();
+    void buildWindow();
     QAction* standardItem(QMenu* menu, const QString& title, const char* slot, const QKeySequence& keys = {});
     void updateEditItems();
 
@@ -97,6 +104,11 @@ private:
     bool terminated_ = false;
     bool folderInUse_ = false;
     bool launched_ = false;
-    bool effectsRead_ = false;
+    bool titleSoundRead_ = false;
+    bool effectsLoading_ = false;
+    std::vector<std::function<void()>> afterEffects_;
     bool flowStarted_ = false;
+    // The window comes after the first word, unless the screen reader says the
+    // first word (the window's name) itself.
+    bool sayTitleFirst_ = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/desktop/A11yScreenReaderPresence.h"
 #include "platform/desktop/SpeechdAnnouncer.h"
 #include "platform/desktop/SpeechdMarker.h"
+#include "platform/desktop/SpeechdClient.h"
 #include "platform/desktop/SpeechdVoice.h"
 #include "speech/Speaker.h"
 
@@ -16,6 +17,7 @@ namespace SpeechSetup {
 
 namespace {
 std::shared_ptr<platform::SpeechRecorder> installedRecorder;
+std::weak_ptr<SpeechdVoice> installedVoice;
 
 // The desktop outputs hold threads and a D-Bus watch: they go while the
 // application object still exists, not at the very end of the process.
@@ -44,7 +46,14 @@ void install() {
     // When Orca has said them is seen through speech-dispatcher.
     auto announcer = std::make_shared<A11yAnnouncer>([] { return std::make_shared<SpeechdAnnouncer>(); },
                                                      [] { return std::make_shared<SpeechdMarker>(); });
-    Speaker::shared().use(std::make_shared<SpeechdVoice>(), announcer, presence);
+    auto voice = std::make_shared<SpeechdVoice>();
+    installedVoice = voice;
+    Speaker::shared().use(voice, announcer, presence);
+}
+
+void connectVoice() {
+    if (auto voice = installedVoice.lock())
+        voice->client().connectSoon();
 }
 
 std::shared_ptr<platform::SpeechRecorder> recorder() {

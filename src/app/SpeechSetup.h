@@ -13,6 +13,9 @@ class SpeechRecorder;
 namespace SpeechSetup {
 
 void install();
+// Starts connecting the program's own voice on its thread, so the first word
+// does not wait for the connection.
+void connectVoice();
 // The recorder in use under TARVELO_SPEECH=record, else null.
 std::shared_ptr<platform::SpeechRecorder> recorder();
 

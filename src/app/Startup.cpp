@@ -120,12 +120,20 @@ std::shared_ptr<ListScreen> schemeChooser(std::function<void()> then) {
 } // namespace
 
 void begin(MainWindow& w, std::vector<std::string> problems, bool crashedLastTime) {
-    if (auto sentence = Audio::shared().brokenOverridesSentence())
-        problems.push_back(*sentence);
     QPointer<MainWindow> held(&w);
     w.setRoot(std::make_shared<TitleScreen>([held, problems, crashedLastTime] {
-        if (held)
-            afterTitle(*held, problems, crashedLastTime);
+        // What follows the title plays the other effects, and the user's sound
+        // files that do not play are known once they have all been read.
+        auto next = [held, problems, crashedLastTime]() mutable {
+            if (auto sentence = Audio::shared().brokenOverridesSentence())
+                problems.push_back(*sentence);
+            if (held)
+                afterTitle(*held, problems, crashedLastTime);
+        };
+        if (AppDelegate* delegate = AppDelegate::shared())
+            delegate->whenEffectsRead(std::move(next));
+        else
+            next();
     }));
 }
 

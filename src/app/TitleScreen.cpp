@@ -3,6 +3,7 @@
 #include "app/ModalKeys.h"
 #include "platform/Dispatch.h"
 #include "platform/KeyEvent.h"
+#include "platform/Uptime.h"
 #include "speech/Audio.h"
 #include "speech/Speaker.h"
 #include "ui/ClosureButton.h"
@@ -13,12 +14,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
-namespace {
+std::optional<double> TitleScreen::saidAtLaunch;
 
-constexpr const char* logo = "tv_welcome_logo";
-
-} // namespace
+void TitleScreen::sayAtLaunch() {
+    Audio::shared().play(logo);
+    Speaker::shared().answer("Tarvelo", true);
+    saidAtLaunch = platform::uptime();
+}
 
 TitleScreen::TitleScreen(std::function<void()> done)
     : Screen("Tarvelo")
@@ -59,14 +63,21 @@ QWidget* TitleScreen::firstResponder() {
 
 void TitleScreen::didAppear() {
     ++appearances;
-    Audio::shared().play(logo);
-    // The screen reader says the window's name, "Tarvelo", as the window appears:
-    // said again it was heard twice in a row.
     Speaker& speaker = Speaker::shared();
-    if (speaker.isVoiceOver())
+    double since = 0;
+    if (const auto said = std::exchange(saidAtLaunch, std::nullopt)) {
+        // Heard already, and the logo sounds since: only the status line shows it.
+        since = std::max(0.0, platform::uptime() - *said);
         speaker.note("Tarvelo");
-    else
-        speaker.answer("Tarvelo", true);
+    } else {
+        Audio::shared().play(logo);
+        // The screen reader says the window's name, "Tarvelo", as the window appears:
+        // said again it was heard twice in a row.
+        if (speaker.isVoiceOver())
+            speaker.note("Tarvelo");
+        else
+            speaker.answer("Tarvelo", true);
+    }
 
     const std::string full = name;
     if (Theme::animationsOn() && label) {
@@ -80,7 +91,7 @@ void TitleScreen::didAppear() {
         label->setText(QString::fromStdString(full));
     }
 
-    Dispatch::after(seconds(Audio::shared().duration(logo)),
+    Dispatch::after(std::max(0.0, seconds(Audio::shared().duration(logo)) - since),
                     weakly<TitleScreen>([](TitleScreen& s) { s.finish(); }));
 
     std::weak_ptr<Screen> weak = weak_from_this();

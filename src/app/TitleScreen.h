@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class ThemedLabel;
 
@@ -20,8 +21,17 @@ public:
     QPointer<ThemedLabel> label;
 
     static constexpr const char* name = "TARVELO";
+    static constexpr const char* logo = "tv_welcome_logo";
     // How long the title waits for a logo of the given length.
     static double seconds(double logoLength);
+
+    // The launch says the name and starts the logo as soon as the logo is
+    // read, before there is a window; the first title screen then shows the
+    // name without saying it again, and ends as long after that as it would
+    // have after its own.
+    static void sayAtLaunch();
+    // When the launch said it (monotonic seconds), until a title screen takes it.
+    static std::optional<double> saidAtLaunch;
 
     void finish();
 

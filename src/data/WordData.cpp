@@ -167,7 +167,17 @@ void insertLines(std::string_view text, WordData::SpellingSet& words) {
 WordData& WordData::shared() {
     // Never destroyed: a background load may still be running when the process exits.
     static WordData* instance = new WordData();
+    instance->ensureLoaded();
     return *instance;
+}
+
+void WordData::ensureLoaded() {
+    // The first user loads; any other waits for that load instead of starting its own.
+    std::call_once(smallOnce_, [this] { loadSmall(); });
+}
+
+void WordData::loadInBackground() {
+    Dispatch::toGlobal([] { shared().loadSpellingInBackground(); });
 }
 
 WordData::WordData()

@@ -76,15 +76,21 @@ struct OfflineDefinition {
 // Everything the program knows about words without asking a dictionary service:
 // the thirteen files of the resource folder "data" and the spelling list beside them.
 //
-// loadSmall() fills the public fields once, before any reader exists; after that they
-// are only read, from any thread, without a lock. The spelling list loads on its own
-// (in the background at launch, or on the first thread that needs it) and is the only
-// state guarded here, together with the problem sentences.
+// loadSmall() fills the public fields; the shared store does that once, on its
+// first use (in the background soon after launch, or on the first thread that
+// needs it, which waits for a load under way), so its fields are filled before
+// any reader sees them and are only read after that, from any thread, without a
+// lock. The spelling list loads on its own (in the background after the first
+// word, or on the first thread that needs it) and is the only state guarded
+// here, together with the problem sentences.
 class WordData {
 public:
     using SpellingSet = std::unordered_set<std::string>;
 
+    // Loaded on first use.
     static WordData& shared();
+    // Starts the shared store's load on a worker, then the spelling list's; returns at once.
+    static void loadInBackground();
 
     // The store of the bundled resources ("data" in the resource folder).
     WordData();
@@ -93,7 +99,10 @@ public:
     WordData(const WordData&) = delete;
     WordData& operator=(const WordData&) = delete;
 
+    // Reads the files again; a second load merges what it finds into the first.
     void loadSmall();
+    // loadSmall() once, for whichever thread comes first.
+    void ensureLoaded();
     void loadSpellingInBackground();
     void loadSpellingNow();
 
@@ -174,6 +183,7 @@ private:
     const SpellingSet& installedSpelling();
 
     std::string dataDir_;
+    std::once_flag smallOnce_;
 
     mutable std::mutex problemsMutex_;
     std::vector<std::string> loadProblems_;

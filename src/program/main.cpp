@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (has(arguments, "--dump-help")) {
-        WordData::shared().loadSmall();
+        WordData::shared().ensureLoaded();
         std::cout << HelpText::dump() << std::flush;
         return 0;
     }

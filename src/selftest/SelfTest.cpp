@@ -58,7 +58,7 @@ std::int32_t SelfTest::run() {
 
     std::cout << "Tarvelo " << C::appVersion << " self test" << std::endl;
 
-    WordData::shared().loadSmall();
+    WordData::shared().ensureLoaded();
     WordData::shared().loadSpellingNow();
 
     CoreTests::run(t);

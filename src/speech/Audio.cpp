@@ -96,6 +96,7 @@ void Audio::use(std::shared_ptr<platform::AudioBackend> backend) {
     playing_.clear();
     named_.clear();
     data_.clear();
+    readAlone_.clear();
     ++musicRequest_;
     ++previewRequest_;
     musicOpening_ = false;
@@ -324,61 +325,87 @@ std::optional<std::string> Audio::brokenOverridesSentence() const {
 
 // --- Effects -------------------------------------------------------------------
 
+void Audio::loadEffect(std::string_view name, std::function<void()> completion) {
+    auto shared = shared_;
+    std::weak_ptr<bool> alive = alive_;
+    Dispatch::toGlobal([this, shared, alive, key = std::string(name), completion = std::move(completion)] {
+        shared->backend->open(silent);
+        std::shared_ptr<const platform::DecodedSound> sound;
+        if (const auto found = find(*shared, key, Kind::effect, Lookup::test))
+            sound = found->sound ? found->sound : decodeFile(*shared, found->path);
+        Dispatch::toMain([this, shared, alive, key, sound, completion] {
+            if (alive.lock() && shared_ == shared && sound) {
+                data_.insert_or_assign(key, sound);
+                readAlone_.insert(key);
+            }
+            if (completion)
+                completion();
+        });
+    });
+}
+
 void Audio::loadEffects(std::function<void()> completion) {
     auto shared = shared_;
     std::weak_ptr<bool> alive = alive_;
+    // Read on its own already, the user's file tested as here (the title's
+    // sound at launch): not decoded twice.
+    const std::set<std::string, std::less<>> held = readAlone_;
     // The output opens on the worker too: opening a sound device can take a
     // while, and nothing needs it before the first sound.
-    Dispatch::toGlobal([this, shared, alive, completion = std::move(completion)]() mutable {
-        shared->backend->open(silent);
-        listing(*shared, true);
-        // Names are found in table order, so the user's broken files are
-        // reported in that order; the decoding is then shared among a few
-        // threads. A user's file was decoded already when it was tested.
-        std::vector<std::optional<Found>> found;
-        found.reserve(effects.size());
-        for (auto name : effects)
-            found.push_back(find(*shared, name, Kind::effect, Lookup::test));
-        // The user's beds are tested now too, so the start-up hears of a broken one.
-        for (auto name : musicBeds)
-            find(*shared, name, Kind::stream, Lookup::test);
-        std::vector<std::shared_ptr<const platform::DecodedSound>> sounds(effects.size());
-        std::atomic<std::size_t> next{0};
-        auto decodeSome = [&] {
-            // Each thread reads its files into the same memory, which grows to
-            // the largest of them and is faulted in only once.
-            std::vector<unsigned char> scratch;
-            for (std::size_t i; (i = next.fetch_add(1)) < found.size();)
-                if (found[i])
-                    sounds[i] =
-                        found[i]->sound ? found[i]->sound : decodeFile(*shared, found[i]->path, &scratch);
-        };
-        std::vector<std::thread> helpers;
-        const unsigned cores = std::thread::hardware_concurrency();
-        for (unsigned k = 1; k < std::clamp(cores, 1u, 4u); ++k) {
-            try {
-                helpers.emplace_back(decodeSome);
-            } catch (const std::system_error&) {
-                break; // fewer threads only take longer
+    Dispatch::toGlobal(
+        [this, shared, alive, held = std::move(held), completion = std::move(completion)]() mutable {
+            shared->backend->open(silent);
+            listing(*shared, true);
+            // Names are found in table order, so the user's broken files are
+            // reported in that order; the decoding is then shared among a few
+            // threads. A user's file was decoded already when it was tested.
+            std::vector<std::optional<Found>> found;
+            found.reserve(effects.size());
+            for (auto name : effects) {
+                auto f = find(*shared, name, Kind::effect, Lookup::test);
+                found.push_back(held.contains(name) ? std::nullopt : std::move(f));
             }
-        }
-        decodeSome();
-        for (auto& helper : helpers)
-            helper.join();
+            // The user's beds are tested now too, so the start-up hears of a broken one.
+            for (auto name : musicBeds)
+                find(*shared, name, Kind::stream, Lookup::test);
+            std::vector<std::shared_ptr<const platform::DecodedSound>> sounds(effects.size());
+            std::atomic<std::size_t> next{0};
+            auto decodeSome = [&] {
+                // Each thread reads its files into the same memory, which grows to
+                // the largest of them and is faulted in only once.
+                std::vector<unsigned char> scratch;
+                for (std::size_t i; (i = next.fetch_add(1)) < found.size();)
+                    if (found[i])
+                        sounds[i] =
+                            found[i]->sound ? found[i]->sound : decodeFile(*shared, found[i]->path, &scratch);
+            };
+            std::vector<std::thread> helpers;
+            const unsigned cores = std::thread::hardware_concurrency();
+            for (unsigned k = 1; k < std::clamp(cores, 1u, 4u); ++k) {
+                try {
+                    helpers.emplace_back(decodeSome);
+                } catch (const std::system_error&) {
+                    break; // fewer threads only take longer
+                }
+            }
+            decodeSome();
+            for (auto& helper : helpers)
+                helper.join();
 
-        std::map<std::string, std::shared_ptr<const platform::DecodedSound>, std::less<>> cache;
-        for (std::size_t i = 0; i < effects.size(); ++i)
-            if (sounds[i])
-                cache.emplace(std::string(effects[i]), std::move(sounds[i]));
-        Dispatch::toMain(
-            [this, shared, alive, cache = std::move(cache), completion = std::move(completion)]() mutable {
+            std::map<std::string, std::shared_ptr<const platform::DecodedSound>, std::less<>> cache;
+            for (std::size_t i = 0; i < effects.size(); ++i)
+                if (sounds[i])
+                    cache.emplace(std::string(effects[i]), std::move(sounds[i]));
+            Dispatch::toMain([this, shared, alive, cache = std::move(cache),
+                              completion = std::move(completion)]() mutable {
                 // Sounds decoded for an output that has since been replaced are no use.
                 if (alive.lock() && shared_ == shared)
-                    data_ = std::move(cache);
+                    for (auto& [name, sound] : cache)
+                        data_.insert_or_assign(name, std::move(sound));
                 if (completion)
                     completion();
             });
-    });
+        });
 }
 
 bool Audio::effectsAudible() const {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,7 +129,11 @@ public:
     // Effects. resolve() may open the user's files to see whether they play:
     // the running program calls it off the main thread only.
     std::optional<std::string> resolve(std::string_view name);
+    // Every effect not read yet, decoded in the background; completion on the main queue.
     void loadEffects(std::function<void()> completion = {});
+    // One effect alone (the launch's title sound), opening the output first:
+    // decoded in the background, then kept; completion on the main queue.
+    void loadEffect(std::string_view name, std::function<void()> completion);
     void play(std::string_view name, float volume = 1.0f);
     bool effectsAudible() const;
     void stop(std::string_view name);
@@ -234,6 +239,7 @@ private:
     std::shared_ptr<Shared> shared_;
     std::function<const Settings&()> settingsSource_;
     std::map<std::string, std::shared_ptr<const platform::DecodedSound>, std::less<>> data_;
+    std::set<std::string, std::less<>> readAlone_;
     std::vector<PlayerRef> playing_;
     std::map<std::string, std::vector<PlayerRef>, std::less<>> named_;
     PlayerRef music_;

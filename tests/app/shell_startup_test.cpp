@@ -6,7 +6,9 @@
 #include "app/WelcomeScreen.h"
 #include "data/CrashLog.h"
 #include "platform/ManualScreenReaderPresence.h"
+#include "platform/RecordingAudioBackend.h"
 #include "platform/SpeechRecorder.h"
+#include "speech/Audio.h"
 #include "ui/KeyPress.h"
 #include "ui/ListScreen.h"
 #include "ui/TextPromptScreen.h"
@@ -81,6 +83,34 @@ TEST_F(StartupFlow, TheTitleEndsOnceWhicheverWayComesFirst) {
     EXPECT_FALSE(ModalKeys::current);
     EXPECT_EQ(TitleScreen::seconds(1), 2);
     EXPECT_EQ(TitleScreen::seconds(20), 8.5);
+}
+
+// The launch says the name and starts the logo before there is a window; the
+// title that follows shows the name, says it no second time, plays no second
+// logo and ends when it would have ended had it said the name itself.
+TEST_F(StartupFlow, ANameSaidAtLaunchIsHeardOnceAndTheTitleEndsOnTime) {
+    auto recorder = std::make_shared<platform::SpeechRecorder>();
+    Speaker::shared().use(recorder, recorder, std::make_shared<platform::ManualScreenReaderPresence>(false));
+    auto sound = std::make_shared<platform::RecordingAudioBackend>();
+    Audio::shared().use(sound);
+    TitleScreen::sayAtLaunch();
+
+    int done = 0;
+    auto title = std::make_shared<TitleScreen>([&] { ++done; });
+    window->setRoot(title);
+    dispatch->runPending();
+    EXPECT_EQ(recorder->texts(platform::SpeechRecorder::Channel::systemVoice),
+              std::vector<std::string>{"Tarvelo"});
+    EXPECT_EQ(said.back(), "Tarvelo") << "the status line shows it once there is one";
+    EXPECT_EQ(sound->voices().size(), 1u) << "the logo, once";
+    EXPECT_FALSE(TitleScreen::saidAtLaunch) << "a later title says it again";
+
+    const double length = TitleScreen::seconds(Audio::shared().duration(TitleScreen::logo));
+    dispatch->advance(length - 0.2);
+    EXPECT_EQ(done, 0);
+    dispatch->advance(0.3);
+    EXPECT_EQ(done, 1);
+    Audio::shared().use(std::make_shared<platform::RecordingAudioBackend>());
 }
 
 TEST_F(StartupFlow, AQuitDuringTheTitleGoesNoFurtherThanTheGoodbye) {

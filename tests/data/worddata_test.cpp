@@ -277,6 +277,39 @@ TEST(WordDataLoad, ToleratesDamagedAndOddlyShapedFiles) {
     }
 }
 
+// Loaded on first use: a reader that comes while another thread loads waits
+// for that load and sees it whole; nothing is read twice.
+TEST(WordDataLoad, ReadersThatComeTogetherShareOneLoad) {
+    ScratchData scratch;
+    // A file that fails adds one problem per load: two loads would show two.
+    scratch.remove("keyboard.json");
+    WordData d(scratch.dir());
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<std::size_t> seen(8, 0);
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        readers.emplace_back([&, i] {
+            ++ready;
+            while (!go)
+                std::this_thread::yield();
+            d.ensureLoaded();
+            seen[i] = d.offlineDefinitions.size() + d.lessons.size() + d.categories.size();
+        });
+    while (ready < static_cast<int>(readers.size()))
+        std::this_thread::yield();
+    go = true;
+    for (auto& r : readers)
+        r.join();
+    d.ensureLoaded();
+
+    EXPECT_THAT(d.loadProblems(), ElementsAre("keyboard.json is missing or damaged"));
+    const std::size_t whole = d.offlineDefinitions.size() + d.lessons.size() + d.categories.size();
+    EXPECT_GT(whole, 0u);
+    for (std::size_t n : seen)
+        EXPECT_EQ(n, whole);
+}
+
 TEST(WordDataLoad, ASecondLoadAddsProblemsAndMergesDefinitionsAndTips) {
     ScratchData scratch;
     WordData d(scratch.dir());

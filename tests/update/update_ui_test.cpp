@@ -172,12 +172,13 @@ TEST_F(UpdateUITest, ABuildThatTrustsNoKeySaysSoWithoutAsking) {
     keys.set("none");
     installedCopy();
     UpdateUI::checkNow();
-    const std::string text = "Tarvelo could not check for updates. This copy of Tarvelo was built without an "
-                             "update key, so it cannot trust any update and does not look for one. Check " +
-                             UpdateUI::websiteHost() + " for new versions.";
+    const std::string advice = "This copy of Tarvelo was built without an update key, so it cannot trust any "
+                               "update and does not look for one. Check " +
+                               UpdateUI::websiteHost() + " for new versions.";
     ASSERT_NE(dialog(), nullptr);
-    EXPECT_EQ(dialogText(), text);
-    EXPECT_EQ(last(), text);
+    // The dialog's title says it could not check; its text and the status line say why.
+    EXPECT_EQ(dialogText(), advice);
+    EXPECT_EQ(last(), "Tarvelo could not check for updates. " + advice);
     EXPECT_FALSE(heard("Checking for a new version.")) << allSaid();
     EXPECT_FALSE(UpdateUI::busy());
     press(Qt::Key_Escape);
