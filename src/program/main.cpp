@@ -7,6 +7,7 @@
 #include "platform/Http.h"
 #include "platform/RecordingAudioBackend.h"
 #include "platform/desktop/QtDesktopActions.h"
+#include "platform/desktop/SdlAudioBackend.h"
 #include "selftest/SelfTest.h"
 #include "speech/Audio.h"
 #include "ui/KeyMap.h"
@@ -131,6 +132,8 @@ bool endBackgroundWork() {
 }
 
 int runApplication(int argc, char** argv) {
+    // The longest step before the first word; it runs while the toolkit starts.
+    platform::desktop::preloadSoundLibrary();
     TarveloApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvelo"));
     QApplication::setOrganizationName(QStringLiteral("Tarvelo"));

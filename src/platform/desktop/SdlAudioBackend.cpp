@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace platform::desktop {
 
@@ -630,6 +632,16 @@ void SdlAudioBackend::mixedMusic(int length) {
 
 std::shared_ptr<AudioBackend> makeAudioBackend() {
     return std::make_shared<SdlAudioBackend>();
+}
+
+void preloadSoundLibrary() {
+    try {
+        // Loaded once for the process, whichever thread asks first; the
+        // sound output's own open waits for this load if it comes first.
+        std::thread([] { SdlMixerLibrary::get(); }).detach();
+    } catch (const std::system_error&) {
+        // The output loads it when it opens.
+    }
 }
 
 } // namespace platform::desktop

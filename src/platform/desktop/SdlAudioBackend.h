@@ -145,4 +145,8 @@ private:
 // The sound output the running program uses.
 std::shared_ptr<AudioBackend> makeAudioBackend();
 
+// Starts loading the sound library on a thread of its own and returns at once:
+// called first thing at launch, it loads while the toolkit starts up.
+void preloadSoundLibrary();
+
 } // namespace platform::desktop
