@@ -327,12 +327,7 @@ void ListTable::paintEvent(QPaintEvent* event) {
     if (now.size.isEmpty())
         return;
     if (drawn_.image.isNull() || !(drawn_ == now)) {
-        now.image = QPixmap(now.size * now.ratio);
-        now.image.setDevicePixelRatio(now.ratio);
-        now.image.fill(Qt::transparent);
-        QPainter onImage(&now.image);
-        drawRows(onImage);
-        onImage.end();
+        now.image = drawnImage(now.size, now.ratio, [this](QPainter& onImage) { drawRows(onImage); });
         drawn_ = std::move(now);
         ++redraws_;
     }

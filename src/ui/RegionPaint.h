@@ -14,6 +14,20 @@ inline void copyDrawn(QPainter& painter, const QPixmap& image, const QRegion& re
         painter.drawPixmap(QRectF(r), image, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
 }
 
+// A transparent image of `size` logical pixels at `ratio`, drawn by `draw`
+// once, to be copied from while nothing in it changes.
+template <typename Draw>
+QPixmap drawnImage(const QSize& size, qreal ratio, Draw draw) {
+    QPixmap image(size * ratio);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        draw(painter);
+    }
+    return image;
+}
+
 // Fills the rectangles of `region`, each on its own, for the same reason.
 inline void fillRegion(QPainter& painter, const QRegion& region, const QColor& color) {
     for (const QRect& r : region)

@@ -90,13 +90,10 @@ void ThemedLabel::paintEvent(QPaintEvent* event) {
     if (now.size.isEmpty())
         return;
     if (drawn_.image.isNull() || !(drawn_ == now)) {
-        now.image = QPixmap(now.size * now.ratio);
-        now.image.setDevicePixelRatio(now.ratio);
-        now.image.fill(Qt::transparent);
-        QPainter onImage(&now.image);
-        onImage.setFont(now.font);
-        paintLabel(onImage);
-        onImage.end();
+        now.image = drawnImage(now.size, now.ratio, [this, &now](QPainter& onImage) {
+            onImage.setFont(now.font);
+            paintLabel(onImage);
+        });
         drawn_ = std::move(now);
         ++redraws_;
     }
