@@ -1,8 +1,13 @@
 #pragma once
 
+#include "ScratchDir.h"
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -89,3 +94,38 @@ private:
     pid_t pid_ = -1;
     int status_ = -1;
 };
+
+// The environment of a copy of the program started as if by another login on the
+// same data folder: a runtime folder of its own, speech recorded to `<login>.speech`
+// in `scratch`, no display and no sound card.
+inline std::vector<std::string> otherLoginEnvironment(const std::filesystem::path& data,
+                                                      const std::filesystem::path& scratch,
+                                                      const std::string& login) {
+    const auto runtime = scratch / ("run-" + login);
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    return {"TARVELO_DATA_DIR=" + data.string(),
+            "XDG_RUNTIME_DIR=" + runtime.string(),
+            "XDG_CONFIG_HOME=" + (scratch / "config").string(),
+            "QT_QPA_PLATFORM=offscreen",
+            "TARVELO_SPEECH=record",
+            "TARVELO_SPEECH_LOG=" + (scratch / (login + ".speech")).string(),
+            "SDL_AUDIODRIVER=dummy"};
+}
+
+// Polls `done` until it holds or `seconds` have passed; whether it holds.
+inline bool waitUntil(const std::function<bool()>& done, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return done();
+}
+
+// Every file of a folder by name, with its bytes.
+inline std::map<std::string, std::string> filesIn(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = ScratchDir::read(entry.path().string());
+    return files;
+}

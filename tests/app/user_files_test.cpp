@@ -421,29 +421,10 @@ TEST_F(UserFilesTest, ASecondCopyFromAnotherRuntimeFolderTouchesNoFile) {
     const fs::path data = dir.path();
     ScratchDir other;
     auto environment = [&](const std::string& login) {
-        const fs::path runtime = other.path() / ("run-" + login);
-        fs::create_directories(runtime);
-        fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
-        return std::vector<std::string>{"TARVELO_DATA_DIR=" + data.string(),
-                                        "XDG_RUNTIME_DIR=" + runtime.string(),
-                                        "XDG_CONFIG_HOME=" + (other.path() / "config").string(),
-                                        "QT_QPA_PLATFORM=offscreen",
-                                        "TARVELO_SPEECH=record",
-                                        "TARVELO_SPEECH_LOG=" + (other.path() / (login + ".speech")).string(),
-                                        "SDL_AUDIODRIVER=dummy"};
+        return otherLoginEnvironment(data, other.path(), login);
     };
-    auto waitFor = [](const std::function<bool()>& done, int seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return done();
-    };
-    auto folder = [&] {
-        std::map<std::string, std::string> files;
-        for (const auto& entry : fs::directory_iterator(data))
-            files[entry.path().filename().string()] = ScratchDir::read(entry.path().string());
-        return files;
-    };
+    auto waitFor = waitUntil;
+    auto folder = [&] { return filesIn(data); };
 
     ChildProcess first({program.string()}, environment("a"), {}, (other.path() / "a.txt").string());
     // Up and waiting at its title: it writes nothing more until a key.

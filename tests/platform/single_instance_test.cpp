@@ -91,12 +91,7 @@ TEST(SingleInstance, ASecondCopyOnALinkToTheFolderLeaves) {
                                         "TARVELO_SPEECH=record",
                                         "SDL_AUDIODRIVER=dummy"};
     };
-    auto waitFor = [](const std::function<bool()>& done, int seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return done();
-    };
+    auto waitFor = waitUntil;
 
     ChildProcess first({program.string()}, environment(data), {}, (dir.path() / "first.txt").string());
     ASSERT_TRUE(first.started());
@@ -126,30 +121,10 @@ TEST(SingleInstance, ACopyOfAnotherLoginOnTheSameFolderSaysSoAndLeaves) {
     const auto data = dir.path() / "data";
     std::filesystem::create_directories(data);
     auto environment = [&](const std::string& login) {
-        const auto runtime = dir.path() / ("run-" + login);
-        std::filesystem::create_directories(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
-        return std::vector<std::string>{"TARVELO_DATA_DIR=" + data.string(),
-                                        "XDG_RUNTIME_DIR=" + runtime.string(),
-                                        "XDG_CONFIG_HOME=" + (dir.path() / "config").string(),
-                                        "QT_QPA_PLATFORM=offscreen",
-                                        "TARVELO_SPEECH=record",
-                                        "TARVELO_SPEECH_LOG=" + (dir.path() / (login + ".speech")).string(),
-                                        "SDL_AUDIODRIVER=dummy"};
+        return otherLoginEnvironment(data, dir.path(), login);
     };
-    auto waitFor = [](const std::function<bool()>& done, int seconds) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return done();
-    };
-    auto folder = [&] {
-        std::map<std::string, std::string> files;
-        for (const auto& entry : std::filesystem::directory_iterator(data))
-            files[entry.path().filename().string()] = ScratchDir::read(entry.path().string());
-        return files;
-    };
+    auto waitFor = waitUntil;
+    auto folder = [&] { return filesIn(data); };
     const std::string sentence = "Tarvelo is already open in another login on this computer, with the same "
                                  "Tarvelo folder. Quit it there first, then start Tarvelo again.";
 
