@@ -119,14 +119,7 @@ bin=$prefix/bin/tarvelo
 export TARVELO_TEST_UPDATE_FEED=$host/updates/tarvelo-linux.json TARVELO_TEST_UPDATE_KEYS=$(cat "$work/key.txt")
 start_at_menu Ada
 main=$(xdotool getwindowfocus)
-xdotool key i
-wait_for 'Info, '
-xdotool key Return
-wait_for 'About This App'
-for row in 2 3 4 5 6; do
-    xdotool key Down
-    wait_for ", $row of 9"
-done
+to_check_for_updates
 xdotool key Return
 wait_for 'Tarvelo has an update. Version 9.9.9 is available.'
 wait_for_focus 'Tarvelo has an update.'

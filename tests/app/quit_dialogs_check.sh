@@ -88,13 +88,7 @@ signal_and_check INT "the quick note's discard question"
 
 # --- Send Feedback, then its read-back ------------------------------------------------------
 start_at_menu Ada
-xdotool key ctrl+alt+f
-wait_for 'Send Feedback. Choose what this is about'
-wait_for_focus 'Send Feedback'
-xdotool key Down
-wait_for 'Accessibility problem - hard to use with my setup, 2 of 7'
-xdotool key Tab
-wait_for '"text":"Your message, text"'
+to_feedback_message
 xdotool type --delay 30 'The hint key is silent'
 wait_for '"text":"t"'
 signal_and_check TERM "Send Feedback"

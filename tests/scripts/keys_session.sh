@@ -104,3 +104,27 @@ open_row() {
     wait_for "$2, $(($1 + 1)) of"
     xdotool key Return
 }
+
+# From the main menu to Info's "Check for Updates" row, each step heard.
+to_check_for_updates() {
+    xdotool key i
+    wait_for 'Info, '
+    xdotool key Return
+    wait_for 'About This App'
+    for row in 2 3 4 5 6; do
+        xdotool key Down
+        wait_for ", $row of 9"
+    done
+}
+
+# Opens Send Feedback from the menu and goes, by keys, to its message as an
+# accessibility problem.
+to_feedback_message() {
+    xdotool key ctrl+alt+f
+    wait_for 'Send Feedback. Choose what this is about'
+    wait_for_focus 'Send Feedback'
+    xdotool key Down
+    wait_for 'Accessibility problem - hard to use with my setup, 2 of 7'
+    xdotool key Tab
+    wait_for '"text":"Your message, text"'
+}

@@ -49,14 +49,8 @@ quit
 export TARVELO_TEST_FEEDBACK_URL=$host/beta/feedback
 start_at_menu Ada
 for _ in $(seq 100); do [ "$(posted)" != "[]" ] && break; sleep 0.1; done
-xdotool key ctrl+alt+f
-wait_for 'Send Feedback. Choose what this is about'
-wait_for_focus 'Send Feedback'
 # The kind, by arrows: the second is an accessibility problem.
-xdotool key Down
-wait_for 'Accessibility problem - hard to use with my setup, 2 of 7'
-xdotool key Tab
-wait_for '"text":"Your message, text"'
+to_feedback_message
 xdotool type --delay 40 'Orca keeps F9'
 # Escape asks before anything typed is thrown away; Keep Writing keeps it.
 xdotool key Escape

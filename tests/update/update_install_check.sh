@@ -83,14 +83,7 @@ quit_main() {
 
 # Info, then Check for Updates, then Update on the offer.
 check_and_accept() {
-    xdotool key i
-    wait_for 'Info, '
-    xdotool key Return
-    wait_for 'About This App'
-    for row in 2 3 4 5 6; do
-        xdotool key Down
-        wait_for ", $row of 9"
-    done
+    to_check_for_updates
     wait_for '"Check for Updates, 6 of 9"'
     xdotool key Return
     wait_for 'Checking for a new version.'
